@@ -1,0 +1,45 @@
+// The signal engine: parameters in, stereo blocks through the chain, out.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine_state.h"
+#include "parameters.h"
+
+namespace keldarro {
+
+// Draws one pseudo-random number for seeding, as the C library's rand() does.
+using SeedDraw = std::function<int()>;
+
+class Engine {
+ public:
+  // Sets every member to its value at construction and draws the left, then
+  // the right generator seed from `draw`.
+  explicit Engine(const SeedDraw& draw);
+
+  Parameters& parameters() { return params_; }
+  const Parameters& parameters() const { return params_; }
+
+  // One host block of 32-bit samples: setup, then each frame through the
+  // chain, dithered and rounded to float. Inputs and outputs may alias.
+  void processReplacing(const float* const* inputs, float* const* outputs,
+                        int32_t sampleFrames, float sampleRate);
+  // The same with 64-bit samples, stored without dither.
+  void processDoubleReplacing(const double* const* inputs, double* const* outputs,
+                              int32_t sampleFrames, float sampleRate);
+
+  // The running state, for inspection (tests, diagnostics).
+  const EngineState& state() const { return state_; }
+  EngineState& state() { return state_; }
+
+ private:
+  template <typename Sample>
+  void process(const Sample* const* inputs, Sample* const* outputs,
+               int32_t sampleFrames, float sampleRate);
+
+  Parameters params_;
+  EngineState state_;
+};
+
+}  // namespace keldarro

@@ -1,0 +1,133 @@
+#include "block_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine_fixture.h"
+
+namespace keldarro {
+namespace {
+
+using testing::makeEngine;
+using testing::processed;
+using testing::Stereo;
+
+TEST(BlockSetup, FirstCallGlidesFromConstructionValuesToDefaults) {
+  auto e = makeEngine();
+  processed(*e, Stereo<double>(8));
+  const EngineState& s = e->state();
+  EXPECT_EQ(s.cutoffStart, 0.5);
+  EXPECT_EQ(s.cutoffEnd, 0.0625);
+  EXPECT_EQ(s.driveStart, 0.1);
+  EXPECT_EQ(s.driveEnd, 1.000000059604646);
+  EXPECT_EQ(s.overStart, 0.0);
+  EXPECT_EQ(s.overEnd, 0.0);
+  EXPECT_EQ(s.underStart, 1.0);
+  EXPECT_EQ(s.underEnd, 1.0);
+  EXPECT_EQ(s.meltdownStart, 0.0);
+  EXPECT_EQ(s.meltdownEnd, 0.0);
+  EXPECT_EQ(s.outputStart, 1.0);
+  EXPECT_EQ(s.outputEnd, 1.0);
+}
+
+struct RateCase {
+  float cutoff;
+  float sampleRate;
+  double expected;
+  double tolerance;
+};
+
+class CurveRateLaw : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(CurveRateLaw, FollowsTheLawWithinItsBounds) {
+  const RateCase c = GetParam();
+  EXPECT_NEAR(curveRate(c.cutoff, rateScale(c.sampleRate)), c.expected, c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, CurveRateLaw,
+    ::testing::Values(RateCase{1.0f, 44100.0f, 0.5, 0.0},
+                      RateCase{0.5f, 44100.0f, 0.0625, 0.0},
+                      RateCase{1.0f, 48000.0f, 0.4791225713, 1e-10},
+                      RateCase{1.0f, 96000.0f, 0.3274494247, 1e-10},
+                      // about 1.114 before the upper bound
+                      RateCase{1.0f, 8000.0f, 1.0, 0.0},
+                      RateCase{0.0f, 44100.0f, 0.0001, 0.0},
+                      RateCase{0.01f, 96000.0f, 0.0001, 0.0},
+                      RateCase{-3.0f, 44100.0f, 0.0001, 0.0},
+                      RateCase{25.0f, 44100.0f, 1.0, 0.0}));
+
+TEST(BlockSetup, DriveLawGivesTheFourthPowerOfTenTimesDrive) {
+  EXPECT_EQ(driveGain(0.1f), 1.000000059604646);
+  EXPECT_EQ(driveGain(1.0f), 10000.0);
+  EXPECT_EQ(driveGain(0.0f), 0.0);
+}
+
+TEST(BlockSetup, StageDesignAt44100) {
+  auto e = makeEngine();
+  processed(*e, Stereo<double>(1));
+  const double* a = e->state().stageA;
+  EXPECT_NEAR(a[kStageFrequency], 0.3514739229, 1e-10);
+  EXPECT_EQ(a[kStageQ], 0.935);
+  EXPECT_NEAR(a[kStageA0], 0.5578975397, 1e-10);
+  EXPECT_NEAR(a[kStageA1], 1.115795079, 1e-9);
+  EXPECT_EQ(a[kStageA2], a[kStageA0]);
+  EXPECT_NEAR(a[kStageB1], 0.8326952551, 1e-10);
+  EXPECT_NEAR(a[kStageB2], 0.3988949038, 1e-10);
+  for (int slot = kStageFrequency; slot <= kStageB2; ++slot) EXPECT_EQ(e->state().stageB[slot], a[slot]);
+}
+
+class StageDesignByRate : public ::testing::TestWithParam<float> {};
+
+// Every rate, including those where 15.5 kHz is at or beyond Nyquist, gets a
+// stable lowpass with unity gain at DC.
+TEST_P(StageDesignByRate, IsAStableUnityGainLowpass) {
+  const float rate = GetParam();
+  auto e = makeEngine();
+  processed(*e, Stereo<double>(1), rate);
+  const double* a = e->state().stageA;
+  const double b1 = a[kStageB1], b2 = a[kStageB2];
+  EXPECT_NEAR(a[kStageA0] + a[kStageA1] + a[kStageA2], 1.0 + b1 + b2, 1e-12);
+  EXPECT_LT(std::fabs(b2), 1.0);
+  EXPECT_LT(std::fabs(b1), 1.0 + b2);
+  if (15500.0 / rate >= 0.5)
+    EXPECT_EQ(a[kStageFrequency], 0.45);
+  else
+    EXPECT_EQ(a[kStageFrequency], 15500.0 / static_cast<double>(rate));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, StageDesignByRate,
+                         ::testing::Values(8000.0f, 16000.0f, 22050.0f, 31000.0f, 31001.0f,
+                                           44100.0f, 48000.0f, 96000.0f, 192000.0f));
+
+TEST(BlockSetup, DcCoefficientScalesWithTheRate) {
+  EXPECT_EQ(kDcCoefficientAtReference / rateScale(44100.0f), 0.00069);
+}
+
+// An empty or negative call still runs the setup: every pair moves on, and no
+// sample is read, written or processed.
+TEST(BlockSetup, CallWithoutFramesStillMovesEveryGlidePair) {
+  for (int32_t frames : {0, -1, -4096}) {
+    auto e = makeEngine();
+    e->parameters().set(kParamDrive, 0.5f);
+    e->parameters().set(kParamOutput, 0.25f);
+    float inL = 0.7f, inR = 0.7f, outL = 123.0f, outR = 456.0f;
+    const float* ins[2] = {&inL, &inR};
+    float* outs[2] = {&outL, &outR};
+    e->processReplacing(ins, outs, frames, 44100.0f);
+    e->processReplacing(ins, outs, frames, 44100.0f);
+    const EngineState& s = e->state();
+    EXPECT_EQ(s.cutoffStart, 0.0625);
+    EXPECT_EQ(s.driveStart, 625.0);
+    EXPECT_EQ(s.driveEnd, 625.0);
+    EXPECT_EQ(s.outputStart, 0.25);
+    EXPECT_EQ(outL, 123.0f);
+    EXPECT_EQ(outR, 456.0f);
+    EXPECT_EQ(s.phase, 1.0);
+    EXPECT_EQ(s.ditherSeedL, 4294967255u);
+  }
+}
+
+}  // namespace
+}  // namespace keldarro
