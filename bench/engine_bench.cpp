@@ -1,20 +1,32 @@
 // Cost per stereo frame of both processing paths at 44100 Hz in 512-frame
+#include <memory>
 // blocks, with parameters held steady and with Cutoff moving every block (so
-// the curve rate glides in every frame).
+// the curve rate glides in every frame). Each case runs for the engine and for
+// the literal transcription side by side.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "engine.h"
+#include "literal_engine.h"
 
 namespace {
 
 constexpr int kBlock = 512;
 
-template <typename Sample>
-void runEngine(benchmark::State& state, bool automateCutoff) {
-  keldarro::Engine engine([] { return 12345; });
-  engine.parameters().set(keldarro::kParamCutoff, static_cast<float>(state.range(0)) / 100.0f);
+void setCutoff(keldarro::Engine& e, float v) { e.parameters().set(keldarro::kParamCutoff, v); }
+void setCutoff(keldarro::bench::LiteralEngine& e, float v) { e.cutoff = v; }
+
+keldarro::Engine* makeEngine(keldarro::Engine*) { return new keldarro::Engine([] { return 12345; }); }
+keldarro::bench::LiteralEngine* makeEngine(keldarro::bench::LiteralEngine*) {
+  return new keldarro::bench::LiteralEngine(4294954951u, 4294954951u);
+}
+
+template <typename EngineType, typename Sample>
+void run(benchmark::State& state, bool automateCutoff) {
+  std::unique_ptr<EngineType> engine(makeEngine(static_cast<EngineType*>(nullptr)));
+  const float base = static_cast<float>(state.range(0)) / 100.0f;
+  setCutoff(*engine, base);
   std::vector<Sample> inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock);
   for (int i = 0; i < kBlock; ++i) {
     inL[i] = static_cast<Sample>(((i * 37) % 101) / 101.0 - 0.5);
@@ -22,15 +34,13 @@ void runEngine(benchmark::State& state, bool automateCutoff) {
   }
   const Sample* ins[2] = {inL.data(), inR.data()};
   Sample* outs[2] = {outL.data(), outR.data()};
-  const float base = static_cast<float>(state.range(0)) / 100.0f;
   int call = 0;
   for (auto _ : state) {
-    if (automateCutoff)
-      engine.parameters().set(keldarro::kParamCutoff, base + ((call++ & 1) ? 0.01f : -0.01f));
+    if (automateCutoff) setCutoff(*engine, base + ((call++ & 1) ? 0.01f : -0.01f));
     if constexpr (sizeof(Sample) == 4)
-      engine.processReplacing(ins, outs, kBlock, 44100.0f);
+      engine->processReplacing(ins, outs, kBlock, 44100.0f);
     else
-      engine.processDoubleReplacing(ins, outs, kBlock, 44100.0f);
+      engine->processDoubleReplacing(ins, outs, kBlock, 44100.0f);
     benchmark::DoNotOptimize(outL.data());
     benchmark::DoNotOptimize(outR.data());
   }
@@ -40,15 +50,27 @@ void runEngine(benchmark::State& state, bool automateCutoff) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void Steady32(benchmark::State& s) { runEngine<float>(s, false); }
-void Steady64(benchmark::State& s) { runEngine<double>(s, false); }
-void CutoffMoving32(benchmark::State& s) { runEngine<float>(s, true); }
-void CutoffMoving64(benchmark::State& s) { runEngine<double>(s, true); }
+using keldarro::Engine;
+using keldarro::bench::LiteralEngine;
 
-// The argument is Cutoff in percent: the default 50 and a bright 90.
+void Steady32(benchmark::State& s) { run<Engine, float>(s, false); }
+void Steady64(benchmark::State& s) { run<Engine, double>(s, false); }
+void CutoffMoving32(benchmark::State& s) { run<Engine, float>(s, true); }
+void CutoffMoving64(benchmark::State& s) { run<Engine, double>(s, true); }
+void LiteralSteady32(benchmark::State& s) { run<LiteralEngine, float>(s, false); }
+void LiteralSteady64(benchmark::State& s) { run<LiteralEngine, double>(s, false); }
+void LiteralCutoffMoving32(benchmark::State& s) { run<LiteralEngine, float>(s, true); }
+void LiteralCutoffMoving64(benchmark::State& s) { run<LiteralEngine, double>(s, true); }
+
+// The argument is Cutoff in percent: the default 50 and a bright 90 held
+// steady; around 30 and 90 when it moves.
 BENCHMARK(Steady32)->Arg(50)->Arg(90);
+BENCHMARK(LiteralSteady32)->Arg(50)->Arg(90);
 BENCHMARK(Steady64)->Arg(50)->Arg(90);
+BENCHMARK(LiteralSteady64)->Arg(50)->Arg(90);
 BENCHMARK(CutoffMoving32)->Arg(30)->Arg(90);
+BENCHMARK(LiteralCutoffMoving32)->Arg(30)->Arg(90);
 BENCHMARK(CutoffMoving64)->Arg(30)->Arg(90);
+BENCHMARK(LiteralCutoffMoving64)->Arg(30)->Arg(90);
 
 }  // namespace
