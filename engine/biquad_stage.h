@@ -3,10 +3,9 @@
 // both orders are part of the sound and must stay as they are.
 #pragma once
 
-#include <cmath>
-
 #include "chain_math.h"
 #include "engine_state.h"
+#include "stereo_value.h"
 
 namespace keldarro {
 
@@ -21,13 +20,6 @@ constexpr double kFallbackStageFrequency = 0.45;
 // Outputs this small are stored and passed on as 0, so that silence never
 // leaves the recursion ringing in subnormal numbers.
 constexpr double kStageFlushBelow = 1.18e-37;
-
-// The four state slots of one channel in a stage array.
-struct StageSlots {
-  int in1, in2, out1, out2;
-};
-constexpr StageSlots kLeftSlots{kStageInL1, kStageInL2, kStageOutL1, kStageOutL2};
-constexpr StageSlots kRightSlots{kStageInR1, kStageInR2, kStageOutR1, kStageOutR2};
 
 // The stage frequency as a fraction of the sample rate.
 inline double stageFrequency(double sampleRate) {
@@ -51,38 +43,62 @@ inline void designLowpass(double frequency, double* stage) {
   stage[kStageB2] = ((1.0 - kq) + k2) * norm;
 }
 
-inline double flushTiny(double y) { return std::fabs(y) < kStageFlushBelow ? 0.0 : y; }
+// Both stages' coefficients, the same for both channels.
+struct StageCoefficients {
+  StereoValue a0, a1, a2, b1, b2;
+};
 
-inline void shiftStageHistory(double* stage, const StageSlots& s, double in, double out) {
-  stage[s.in2] = stage[s.in1];
-  stage[s.in1] = in;
-  stage[s.out2] = stage[s.out1];
-  stage[s.out1] = out;
+inline StageCoefficients coefficientsOf(const double* stage) {
+  return {both(stage[kStageA0]), both(stage[kStageA1]), both(stage[kStageA2]),
+          both(stage[kStageB1]), both(stage[kStageB2])};
+}
+
+// One stage's direct-form-I history for both channels.
+struct StageHistory {
+  StereoValue in1, in2, out1, out2;
+};
+
+inline StageHistory loadHistory(const double* stage) {
+  return {pairOf(stage[kStageInL1], stage[kStageInR1]), pairOf(stage[kStageInL2], stage[kStageInR2]),
+          pairOf(stage[kStageOutL1], stage[kStageOutR1]), pairOf(stage[kStageOutL2], stage[kStageOutR2])};
+}
+
+inline void storeHistory(const StageHistory& h, double* stage) {
+  stage[kStageInL1] = leftOf(h.in1), stage[kStageInR1] = rightOf(h.in1);
+  stage[kStageInL2] = leftOf(h.in2), stage[kStageInR2] = rightOf(h.in2);
+  stage[kStageOutL1] = leftOf(h.out1), stage[kStageOutR1] = rightOf(h.out1);
+  stage[kStageOutL2] = leftOf(h.out2), stage[kStageOutR2] = rightOf(h.out2);
+}
+
+inline void shiftHistory(StageHistory& h, StereoValue in, StereoValue out) {
+  h.in2 = h.in1;
+  h.in1 = in;
+  h.out2 = h.out1;
+  h.out1 = out;
 }
 
 // Stage A on the DC-blocked value; its history keeps the unclipped output.
-inline double stageAStep(double* stage, const StageSlots& s, double v) {
-  double y = ((stage[kStageA1] * stage[s.in1] + stage[kStageA0] * v) +
-              stage[kStageA2] * stage[s.in2]) -
-             stage[kStageB1] * stage[s.out1] - stage[kStageB2] * stage[s.out2];
-  y = flushTiny(y);
-  shiftStageHistory(stage, s, v, y);
+inline StereoValue stageAStep(const StageCoefficients& k, StageHistory& h, StereoValue v) {
+  StereoValue y = ((k.a1 * h.in1 + k.a0 * v) + k.a2 * h.in2) - k.b1 * h.out1 - k.b2 * h.out2;
+  y = flushBelow(y, kStageFlushBelow);
+  shiftHistory(h, v, y);
   return y;
 }
 
 // Stage B on the clipped value; its input history holds clipped values.
-inline double stageBStep(double* stage, const StageSlots& s, double sc) {
-  double z = ((stage[kStageA0] * sc + stage[kStageA1] * stage[s.in1]) +
-              stage[kStageA2] * stage[s.in2]) -
-             stage[kStageB1] * stage[s.out1] - stage[kStageB2] * stage[s.out2];
-  z = flushTiny(z);
-  shiftStageHistory(stage, s, sc, z);
+inline StereoValue stageBStep(const StageCoefficients& k, StageHistory& h, StereoValue sc) {
+  StereoValue z = ((k.a0 * sc + k.a1 * h.in1) + k.a2 * h.in2) - k.b1 * h.out1 - k.b2 * h.out2;
+  z = flushBelow(z, kStageFlushBelow);
+  shiftHistory(h, sc, z);
   return z;
 }
 
-// Clears one channel's four state slots.
-inline void clearStageChannel(double* stage, const StageSlots& s) {
-  stage[s.in1] = stage[s.in2] = stage[s.out1] = stage[s.out2] = 0.0;
+// Clears the history of the channels whose mask lane is not set.
+inline void keepOnly(StereoMask keep, StageHistory& h) {
+  h.in1 = keepWhere(keep, h.in1);
+  h.in2 = keepWhere(keep, h.in2);
+  h.out1 = keepWhere(keep, h.out1);
+  h.out2 = keepWhere(keep, h.out2);
 }
 
 }  // namespace keldarro

@@ -17,6 +17,9 @@ void Engine::process(const Sample* const* inputs, Sample* const* outputs, int32_
                      float sampleRate) {
   const BlockValues block = setupBlock(state_, params_, sampleRate, sampleFrames);
   if (sampleFrames <= 0) return;
+  const BlockConstants constants = blockConstants(state_, block);
+  ChainState chain = loadChain(state_);
+  CurveReachCache reach;
   const Sample* inL = inputs[0];
   const Sample* inR = inputs[1];
   Sample* outL = outputs[0];
@@ -24,11 +27,11 @@ void Engine::process(const Sample* const* inputs, Sample* const* outputs, int32_
   for (int32_t i = 0; i < sampleFrames; ++i) {
     // Both inputs are read before either output is written: the host may
     // process in place.
-    const double xL = static_cast<double>(inL[i]);
-    const double xR = static_cast<double>(inR[i]);
-    const StereoValue z = runChain(state_, block, static_cast<double>(sampleFrames - 1 - i), xL, xR);
-    storeFrame(state_, z.left, z.right, outL[i], outR[i]);
+    const StereoValue x = pairOf(static_cast<double>(inL[i]), static_cast<double>(inR[i]));
+    const StereoValue z = runChain(chain, constants, reach, static_cast<double>(sampleFrames - 1 - i), x);
+    storeFrame(z, chain.generators, outL[i], outR[i]);
   }
+  storeChain(chain, state_);
 }
 
 void Engine::processReplacing(const float* const* inputs, float* const* outputs,

@@ -4,12 +4,10 @@
 // the same sequence whichever path the host uses.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
-#include "chain_math.h"
-#include "engine_state.h"
 #include "generator.h"
+#include "stereo_value.h"
 
 namespace keldarro {
 
@@ -17,37 +15,43 @@ constexpr double kDitherCentre = 2147483647.0;
 constexpr double kDitherScale = 5.5e-36;
 constexpr int kDitherExponentOffset = 62;
 
-// The base-2 exponent the value will have as a float (frexp convention; 0 for
-// 0). Taken after rounding to float: a double just below 1.0 that rounds up
-// to 1.0f gets the exponent of 1.0f.
-inline int floatExponent(double z) {
-  const double rounded = static_cast<double>(static_cast<float>(z));
-  if (!std::isfinite(rounded)) return 0;  // the sum stays non-finite anyway
-  int e = 0;
-  std::frexp(rounded, &e);
-  return e;
+// 2^(e + 62) per lane, where e is the base-2 exponent (frexp convention, 0
+// for 0) that the value has once rounded to float. Read straight from the
+// bits of the rounded value widened back to double: every float, subnormal
+// ones included, is a normal double, so its exponent field is e + 1022. Zero
+// and non-finite values take e = 0 (a non-finite sum stays non-finite
+// whatever the noise).
+inline StereoValue ditherScale(__m128 rounded) {
+  const __m128i bits = _mm_castpd_si128(_mm_cvtps_pd(rounded));
+  const __m128i field = _mm_and_si128(_mm_srli_epi64(bits, 52), _mm_set_epi32(0, 0x7ff, 0, 0x7ff));
+  const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(field, _mm_setzero_si128()),
+                                       _mm_cmpeq_epi32(field, _mm_set_epi32(0, 0x7ff, 0, 0x7ff)));
+  const __m128i unitField = _mm_set_epi32(0, 1022, 0, 1022);
+  const __m128i exponentField = _mm_or_si128(_mm_and_si128(special, unitField), _mm_andnot_si128(special, field));
+  // 2^(e + 62) has the exponent field (e + 62) + 1023 = field + 63.
+  const __m128i scaleField = _mm_add_epi32(exponentField, _mm_set_epi32(0, 63, 0, 63));
+  return {_mm_castsi128_pd(_mm_slli_epi64(scaleField, 52))};
 }
 
-// Adds about ±0.91 of a float ulp of noise and steps the generator.
-inline double dither(double z, uint32_t& generator) {
-  const int e = floatExponent(z);
-  generator = xorshiftStep(generator);
-  return z + chain_math::powerOfTwo(e + kDitherExponentOffset) *
-                 ((static_cast<double>(generator) - kDitherCentre) * kDitherScale);
+// Adds about ±0.91 of a float ulp of noise to each lane after stepping the
+// generators, and rounds to float.
+inline __m128 ditherToFloat(StereoValue z, GeneratorPair& generators) {
+  const StereoValue scale = ditherScale(_mm_cvtpd_ps(z.v));
+  generators = xorshiftStep(generators);
+  const StereoValue noise = scale * ((asDoubles(generators) - both(kDitherCentre)) * both(kDitherScale));
+  return _mm_cvtpd_ps((z + noise).v);
 }
 
-inline void storeFrame(EngineState& s, double zL, double zR, float& outL, float& outR) {
-  zL = dither(zL, s.ditherSeedL);
-  zR = dither(zR, s.ditherSeedR);
-  outL = static_cast<float>(zL);
-  outR = static_cast<float>(zR);
+inline void storeFrame(StereoValue z, GeneratorPair& generators, float& outL, float& outR) {
+  const __m128 rounded = ditherToFloat(z, generators);
+  _mm_store_ss(&outL, rounded);
+  _mm_store_ss(&outR, _mm_shuffle_ps(rounded, rounded, _MM_SHUFFLE(1, 1, 1, 1)));
 }
 
-inline void storeFrame(EngineState& s, double zL, double zR, double& outL, double& outR) {
-  s.ditherSeedL = xorshiftStep(s.ditherSeedL);
-  s.ditherSeedR = xorshiftStep(s.ditherSeedR);
-  outL = zL;
-  outR = zR;
+inline void storeFrame(StereoValue z, GeneratorPair& generators, double& outL, double& outR) {
+  generators = xorshiftStep(generators);
+  outL = leftOf(z);
+  outR = rightOf(z);
 }
 
 }  // namespace keldarro

@@ -1,16 +1,21 @@
 // The per-frame chain, in the order the sound flows: input guard, glide,
 // curve resampler, mix, drive, DC blocker, stage A, soft clipper, stage B,
 // output gain. Every step is IEEE double with each intermediate rounded, in
-// exactly the order written; reordering any sum changes the output bits.
+// exactly the order written; reordering any sum changes the output bits. Both
+// channels run side by side in the lanes of one register (see
+// stereo_value.h), and the state a block works on stays in registers from its
+// first frame to its last.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "biquad_stage.h"
 #include "block_setup.h"
 #include "chain_math.h"
 #include "engine_state.h"
+#include "generator.h"
+#include "stereo_value.h"
 
 namespace keldarro {
 
@@ -21,51 +26,80 @@ constexpr double kInputGuardScale = 1.18e-17;
 constexpr double kDcFlushBelow = 1.18e-37;
 constexpr double kClipperCurve = 0.1768;
 
-// The six derived values at one frame of the call.
-struct Glided {
-  double cutoff, over, under, meltdown, drive, output;
+// The engine state one block works on, held in registers.
+struct ChainState {
+  StereoValue point1, point2, point3, point4;  // held points, newest first
+  StereoValue accum;
+  StereoValue dcState;
+  StageHistory stageA, stageB;
+  double phase;
+  GeneratorPair generators;
 };
 
-// One channel's part of the engine state.
-struct ChannelState {
-  double& point1;
-  double& point2;
-  double& point3;
-  double& point4;
-  double& accum;
-  double& dcState;
-  StageSlots slots;
-};
-
-inline ChannelState leftChannel(EngineState& s) {
-  return {s.point1L, s.point2L, s.point3L, s.point4L, s.accumL, s.dcStateL, kLeftSlots};
+inline ChainState loadChain(const EngineState& s) {
+  return {pairOf(s.point1L, s.point1R), pairOf(s.point2L, s.point2R),
+          pairOf(s.point3L, s.point3R), pairOf(s.point4L, s.point4R),
+          pairOf(s.accumL, s.accumR),   pairOf(s.dcStateL, s.dcStateR),
+          loadHistory(s.stageA),        loadHistory(s.stageB),
+          s.phase,                      generatorPair(s.ditherSeedL, s.ditherSeedR)};
 }
-inline ChannelState rightChannel(EngineState& s) {
-  return {s.point1R, s.point2R, s.point3R, s.point4R, s.accumR, s.dcStateR, kRightSlots};
+
+inline void storeChain(const ChainState& c, EngineState& s) {
+  s.point1L = leftOf(c.point1), s.point1R = rightOf(c.point1);
+  s.point2L = leftOf(c.point2), s.point2R = rightOf(c.point2);
+  s.point3L = leftOf(c.point3), s.point3R = rightOf(c.point3);
+  s.point4L = leftOf(c.point4), s.point4R = rightOf(c.point4);
+  s.accumL = leftOf(c.accum), s.accumR = rightOf(c.accum);
+  s.dcStateL = leftOf(c.dcState), s.dcStateR = rightOf(c.dcState);
+  storeHistory(c.stageA, s.stageA);
+  storeHistory(c.stageB, s.stageB);
+  s.phase = c.phase;
+  s.ditherSeedL = leftOf(c.generators);
+  s.ditherSeedR = rightOf(c.generators);
+}
+
+// What stays fixed across one call: the glide pairs, two to a register, the
+// DC blocker's weights and the stage coefficients.
+struct BlockConstants {
+  StereoValue cutoffOverStart, cutoffOverEnd;
+  StereoValue underMeltdownStart, underMeltdownEnd;
+  StereoValue driveOutputStart, driveOutputEnd;
+  StereoValue dcWeight, dcKeep;
+  StageCoefficients stages;
+  double frames;
+};
+
+inline BlockConstants blockConstants(const EngineState& s, const BlockValues& b) {
+  return {pairOf(s.cutoffStart, s.overStart),     pairOf(s.cutoffEnd, s.overEnd),
+          pairOf(s.underStart, s.meltdownStart),  pairOf(s.underEnd, s.meltdownEnd),
+          pairOf(s.driveStart, s.outputStart),    pairOf(s.driveEnd, s.outputEnd),
+          both(b.dcWeight),                       both(b.dcKeep),
+          coefficientsOf(s.stageA),               b.frames};
 }
 
 // A non-finite sample (from a misbehaving upstream plug-in) counts as silence,
 // so one bad sample cannot poison the channel's state for the rest of the
 // session; silence then gets the generator's small replacement value.
-inline double guardInput(double x, uint32_t generator) {
-  if (!std::isfinite(x)) x = 0.0;
-  if (std::fabs(x) < kInputGuardBelow) x = static_cast<double>(generator) * kInputGuardScale;
-  return x;
+inline StereoValue guardInput(StereoValue x, GeneratorPair generators) {
+  x = keepWhere(isFinite(x), x);
+  const StereoMask tiny = lessThan(absOf(x), both(kInputGuardBelow));
+  return select(tiny, asDoubles(generators) * both(kInputGuardScale), x);
 }
 
-// Linear interpolation from the start to the end value; `remaining` frames of
-// the call follow this one, so the last frame lands on the end value exactly.
-inline double glideValue(double start, double end, double f, double w) { return w * end + f * start; }
+// The six derived values at one frame of the call: linear from the start to
+// the end value, with `remaining` frames of the call after this one, so that
+// the last frame lands on the end value exactly.
+struct Glided {
+  double cutoff, over, under, meltdown, drive, output;
+};
 
-inline Glided glide(const EngineState& s, double remaining, double frames) {
-  const double f = remaining / frames;
-  const double w = 1.0 - f;
-  return {glideValue(s.cutoffStart, s.cutoffEnd, f, w),
-          glideValue(s.overStart, s.overEnd, f, w),
-          glideValue(s.underStart, s.underEnd, f, w),
-          glideValue(s.meltdownStart, s.meltdownEnd, f, w),
-          glideValue(s.driveStart, s.driveEnd, f, w),
-          glideValue(s.outputStart, s.outputEnd, f, w)};
+inline Glided glide(const BlockConstants& b, double remaining) {
+  const double f = remaining / b.frames;
+  const StereoValue w = both(1.0 - f), fs = both(f);
+  const StereoValue co = w * b.cutoffOverEnd + fs * b.cutoffOverStart;
+  const StereoValue um = w * b.underMeltdownEnd + fs * b.underMeltdownStart;
+  const StereoValue dg = w * b.driveOutputEnd + fs * b.driveOutputStart;
+  return {leftOf(co), rightOf(co), leftOf(um), rightOf(um), leftOf(dg), rightOf(dg)};
 }
 
 // How far along the curve the phase reaches: 1 − h^(1/h) with h = c/2.
@@ -74,17 +108,35 @@ inline double curveReach(double c) {
   return 1.0 - chain_math::power(h, 1.0 / h);
 }
 
-// The new held point: the rate-weighted input sum, blended towards the
-// current sample by the meltdown amount.
-inline void takePoint(ChannelState ch, double x, double meltdown) {
-  ch.point4 = ch.point3;
-  ch.point3 = ch.point2;
-  ch.point2 = ch.point1;
-  ch.point1 = (1.0 - meltdown) * ch.accum + meltdown * x;
-  ch.accum = 0.0;
+// The reach changes only when the curve rate does. A steady rate still
+// wobbles between neighbouring doubles as the glide weights round, so the
+// last two rates are remembered.
+class CurveReachCache {
+ public:
+  double operator()(double c) {
+    if (c == rate_[0]) return reach_[0];
+    if (c == rate_[1]) return reach_[1];
+    rate_[1] = rate_[0], reach_[1] = reach_[0];
+    rate_[0] = c, reach_[0] = curveReach(c);
+    return reach_[0];
+  }
+
+ private:
+  double rate_[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+  double reach_[2] = {0.0, 0.0};
+};
+
+// A new held point: the rate-weighted input sum, blended towards the current
+// sample by the meltdown amount.
+inline void takePoint(ChainState& s, StereoValue x, double meltdown) {
+  s.point4 = s.point3;
+  s.point3 = s.point2;
+  s.point2 = s.point1;
+  s.point1 = both(1.0 - meltdown) * s.accum + both(meltdown) * x;
+  s.accum = both(0.0);
 }
 
-// Bernstein weights shared by both channels at one frame.
+// Bernstein weights of one frame, shared by both channels.
 struct CurveWeights {
   double t, q, q2, q3, t3;
 };
@@ -95,80 +147,68 @@ inline CurveWeights curveWeights(double reach, double phase) {
   return {t, q, chain_math::square(q), chain_math::cube(q), chain_math::cube(t)};
 }
 
-// Cubic Bézier through the held points, from the oldest (t = 0) to the newest.
-inline double bezier(const ChannelState& ch, const CurveWeights& w) {
-  return ((ch.point3 * 3.0 * w.q2 * w.t + w.q3 * ch.point4) + ch.point2 * 3.0 * w.q * w.t * w.t) +
-         w.t3 * ch.point1;
+// Cubic Bézier through the held points, from the oldest (t = 0) towards the
+// newest (t = 1).
+inline StereoValue bezier(const ChainState& s, const CurveWeights& w) {
+  const StereoValue three = both(3.0), t = both(w.t);
+  return ((s.point3 * three * both(w.q2) * t + both(w.q3) * s.point4) +
+          s.point2 * three * both(w.q) * t * t) +
+         both(w.t3) * s.point1;
 }
 
-inline double dcBlock(double& dcState, double mix, const BlockValues& b) {
-  if (std::fabs(dcState) < kDcFlushBelow) dcState = 0.0;
+inline StereoValue dcBlock(StereoValue& dcState, StereoValue mix, const BlockConstants& b) {
+  dcState = flushBelow(dcState, kDcFlushBelow);
   dcState = b.dcKeep * dcState + mix * b.dcWeight;
   return mix - dcState;
 }
 
-inline double softClip(double y) {
-  double l = y;
-  if (l > 1.0) l = 1.0;
-  if (l < -1.0) l = -1.0;
-  return l - l * l * l * l * l * kClipperCurve;
+inline StereoValue softClip(StereoValue y) {
+  const StereoValue l = clampTo(y, -1.0, 1.0);
+  return l - l * l * l * l * l * both(kClipperCurve);
 }
 
 // Absurd gains or inputs can still overflow a channel; its resampler, DC and
 // stage states are cleared so that the next frame starts clean.
-inline void clearChannel(EngineState& s, ChannelState ch) {
-  ch.point1 = ch.point2 = ch.point3 = ch.point4 = 0.0;
-  ch.accum = 0.0;
-  ch.dcState = 0.0;
-  clearStageChannel(s.stageA, ch.slots);
-  clearStageChannel(s.stageB, ch.slots);
+inline void clearOverflowedChannels(ChainState& s, StereoMask finite) {
+  s.point1 = keepWhere(finite, s.point1);
+  s.point2 = keepWhere(finite, s.point2);
+  s.point3 = keepWhere(finite, s.point3);
+  s.point4 = keepWhere(finite, s.point4);
+  s.accum = keepWhere(finite, s.accum);
+  s.dcState = keepWhere(finite, s.dcState);
+  keepOnly(finite, s.stageA);
+  keepOnly(finite, s.stageB);
 }
-
-// Everything after the resampler for one channel: curve, mix, drive, DC
-// blocker, stage A, clipper, stage B and output gain.
-inline double shapeChannel(EngineState& s, ChannelState ch, double x, const CurveWeights& w,
-                           const Glided& g, const BlockValues& b) {
-  const double curve = bezier(ch, w);
-  double mix = (x - curve) * g.over + curve * g.under;
-  if (g.drive != 1.0) mix = mix * g.drive;
-  const double blocked = dcBlock(ch.dcState, mix, b);
-  const double y = stageAStep(s.stageA, ch.slots, blocked);
-  double z = stageBStep(s.stageB, ch.slots, softClip(y));
-  if (g.output != 1.0) z = z * g.output;
-  if (!std::isfinite(z)) {
-    clearChannel(s, ch);
-    z = 0.0;
-  }
-  return z;
-}
-
-struct StereoValue {
-  double left, right;
-};
 
 // One frame through the chain; `remaining` frames of the call follow it.
-inline StereoValue runChain(EngineState& s, const BlockValues& b, double remaining, double inL,
-                            double inR) {
-  const double xL = guardInput(inL, s.ditherSeedL);
-  const double xR = guardInput(inR, s.ditherSeedR);
-  const Glided g = glide(s, remaining, b.frames);
-  const double reach = curveReach(g.cutoff);
+// Returns the values the output stage receives.
+inline StereoValue runChain(ChainState& s, const BlockConstants& b, CurveReachCache& reachOf,
+                            double remaining, StereoValue input) {
+  const StereoValue x = guardInput(input, s.generators);
+  const Glided g = glide(b, remaining);
+  const double reach = reachOf(g.cutoff);
 
-  ChannelState left = leftChannel(s);
-  ChannelState right = rightChannel(s);
   s.phase = s.phase + g.cutoff;
-  left.accum = left.accum + g.cutoff * xL;
-  right.accum = right.accum + g.cutoff * xR;
+  s.accum = s.accum + both(g.cutoff) * x;
   if (s.phase > 1.0) {
     s.phase = s.phase - 1.0;
-    takePoint(left, xL, g.meltdown);
-    takePoint(right, xR, g.meltdown);
+    takePoint(s, x, g.meltdown);
   }
 
-  const CurveWeights w = curveWeights(reach, s.phase);
-  const double zL = shapeChannel(s, left, xL, w, g, b);
-  const double zR = shapeChannel(s, right, xR, w, g, b);
-  return {zL, zR};
+  const StereoValue curve = bezier(s, curveWeights(reach, s.phase));
+  StereoValue mix = (x - curve) * both(g.over) + curve * both(g.under);
+  if (g.drive != 1.0) mix = mix * both(g.drive);
+  const StereoValue blocked = dcBlock(s.dcState, mix, b);
+  const StereoValue y = stageAStep(b.stages, s.stageA, blocked);
+  StereoValue z = stageBStep(b.stages, s.stageB, softClip(y));
+  if (g.output != 1.0) z = z * both(g.output);
+
+  const StereoMask finite = isFinite(z);
+  if (!allLanes(finite)) {
+    clearOverflowedChannels(s, finite);
+    z = keepWhere(finite, z);
+  }
+  return z;
 }
 
 }  // namespace keldarro

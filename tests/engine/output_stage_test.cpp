@@ -20,6 +20,18 @@ TEST(Generator, XorshiftStep) {
   EXPECT_EQ(xorshiftStep(1u), 270369u);
   uint32_t s = 0x80000001u;
   for (int i = 0; i < 100000; ++i) ASSERT_NE(s = xorshiftStep(s), 0u);
+  // The two-lane generator steps each lane exactly as the scalar one does.
+  uint32_t left = 1u, right = 4294967295u;
+  GeneratorPair pair = generatorPair(left, right);
+  for (int i = 0; i < 1000; ++i) {
+    pair = xorshiftStep(pair);
+    left = xorshiftStep(left);
+    right = xorshiftStep(right);
+    ASSERT_EQ(leftOf(pair), left);
+    ASSERT_EQ(rightOf(pair), right);
+    ASSERT_EQ(leftOf(asDoubles(pair)), static_cast<double>(left));
+    ASSERT_EQ(rightOf(asDoubles(pair)), static_cast<double>(right));
+  }
 }
 
 TEST(Generator, SeedingDiscardsZeroAndWrapsTheProduct) {
@@ -39,27 +51,52 @@ TEST(Generator, SeedingDiscardsZeroAndWrapsTheProduct) {
   }
 }
 
+// The exponent of 2^(e + 62), where e is the float exponent of the value.
+int ditherExponent(double z) {
+  int e = 0;
+  std::frexp(leftOf(ditherScale(_mm_cvtpd_ps(both(z).v))), &e);
+  return e - 1 - 62;
+}
+
 TEST(Dither, ExponentIsTakenAfterRoundingToFloat) {
-  EXPECT_EQ(floatExponent(0.0), 0);
-  EXPECT_EQ(floatExponent(0.75), 0);
-  EXPECT_EQ(floatExponent(-0.5), 0);
-  EXPECT_EQ(floatExponent(std::nextafter(1.0, 0.0)), 1);
-  EXPECT_EQ(floatExponent(1.0), 1);
-  EXPECT_EQ(floatExponent(std::numeric_limits<double>::infinity()), 0);
+  const struct {
+    double z;
+    int e;
+  } cases[] = {
+      {0.0, 0},
+      {-0.0, 0},
+      {0.75, 0},
+      {-0.5, 0},
+      {std::nextafter(1.0, 0.0), 1},  // rounds up to 1.0f
+      {1.0, 1},
+      {3.0, 2},
+      {1e-3, -9},
+      {1e-40, -132},  // a subnormal float
+      {std::numeric_limits<double>::infinity(), 0},
+      {1e300, 0},  // overflows the float
+  };
+  for (const auto& c : cases) EXPECT_EQ(ditherExponent(c.z), c.e) << c.z;
 }
 
 // The noise spans about ±0.91 of a float ulp at the value's exponent, and
 // silence leaves the 32-bit path as noise of the size of a value near 1.
 TEST(Dither, NoiseStaysBelowOneFloatUlp) {
-  uint32_t generator = 4294967255u;
+  GeneratorPair generators = generatorPair(4294967255u, 4294948829u);
   for (double z : {0.0, 0.75, -0.6, 0.001, 3.0}) {
-    const double ulp = z == 0.0 ? std::ldexp(1.0, -24) : std::ldexp(1.0, floatExponent(z) - 24);
+    const double ulp = std::ldexp(1.0, ditherExponent(z) - 24);
     for (int i = 0; i < 1000; ++i) {
-      const double noise = dither(z, generator) - z;
-      ASSERT_LE(std::fabs(noise), 0.92 * ulp) << z;
+      float left = 0, right = 0;
+      storeFrame(pairOf(z, z), generators, left, right);
+      // The noise before rounding is below 0.92 ulp, so the float is at most
+      // one ulp off once rounding adds its half.
+      ASSERT_LE(std::fabs(left - z), 1.42 * ulp) << z;
+      ASSERT_LE(std::fabs(right - z), 1.42 * ulp) << z;
     }
   }
-  EXPECT_NE(dither(0.0, generator), 0.0);
+  float left = 0, right = 0;
+  storeFrame(both(0.0), generators, left, right);
+  EXPECT_NE(left, 0.0f);
+  EXPECT_NE(right, left);
 }
 
 // The 64-bit path stores the chain's values without noise; the 32-bit path
@@ -78,7 +115,7 @@ TEST(OutputStage, SixtyFourBitPathAddsNoNoise) {
   int beyondFloatPrecision = 0;
   for (size_t i = 0; i < out32.frames(); ++i) {
     const double z = out64.left[i];
-    const double ulp = std::ldexp(1.0, floatExponent(z) - 24);
+    const double ulp = std::ldexp(1.0, ditherExponent(z) - 24);
     EXPECT_LE(std::fabs(out32.left[i] - z), 1.5 * ulp) << i;
     if (static_cast<double>(static_cast<float>(z)) != z) ++beyondFloatPrecision;
   }

@@ -72,18 +72,17 @@ TEST(SignalChain, MeltdownBlendsBetweenSumAndCurrentSample) {
 }
 
 TEST(SignalChain, BezierRunsFromOldestToNewestPoint) {
-  EngineState s;
-  s.point1L = 4.0;  // newest
-  s.point2L = 3.0;
-  s.point3L = 2.0;
-  s.point4L = 1.0;  // oldest
-  ChannelState ch = leftChannel(s);
-  EXPECT_EQ(bezier(ch, curveWeights(1.0, 0.0)), 1.0);
-  EXPECT_EQ(bezier(ch, curveWeights(1.0, 1.0)), 4.0);
+  ChainState s = loadChain(EngineState{});
+  s.point1 = pairOf(4.0, -4.0);  // newest
+  s.point2 = pairOf(3.0, -3.0);
+  s.point3 = pairOf(2.0, -2.0);
+  s.point4 = pairOf(1.0, -1.0);  // oldest
+  EXPECT_EQ(leftOf(bezier(s, curveWeights(1.0, 0.0))), 1.0);
+  EXPECT_EQ(rightOf(bezier(s, curveWeights(1.0, 1.0))), -4.0);
   // Evenly spaced control points give a straight line.
-  EXPECT_NEAR(bezier(ch, curveWeights(1.0, 0.5)), 2.5, 1e-15);
-  s.point1L = s.point2L = s.point3L = s.point4L = 0.3;
-  EXPECT_NEAR(bezier(ch, curveWeights(0.9, 0.37)), 0.3, 1e-16);
+  EXPECT_NEAR(leftOf(bezier(s, curveWeights(1.0, 0.5))), 2.5, 1e-15);
+  s.point1 = s.point2 = s.point3 = s.point4 = both(0.3);
+  EXPECT_NEAR(rightOf(bezier(s, curveWeights(0.9, 0.37))), 0.3, 1e-16);
 }
 
 // The mix is linear in the two levels: over 1 + under 1 restores the input
@@ -114,21 +113,35 @@ TEST(SignalChain, OverAndUnderMixCurveAndResidue) {
 }
 
 TEST(SignalChain, DcBlockerDecaysByOneMinusKPerFrame) {
-  BlockValues b{1.0, 0.00069, 1.0 - 0.00069};
-  double state = 0.0, out = 0.0;
-  for (int i = 0; i < 1449; ++i) out = dcBlock(state, 1.0, b);
-  EXPECT_NEAR(out, std::exp(-1.0), 1e-3);
+  BlockConstants b{};
+  b.dcWeight = both(0.00069);
+  b.dcKeep = both(1.0 - 0.00069);
+  StereoValue state = both(0.0), out = both(0.0);
+  for (int i = 0; i < 1449; ++i) out = dcBlock(state, pairOf(1.0, -1.0), b);
+  EXPECT_NEAR(leftOf(out), std::exp(-1.0), 1e-3);
+  EXPECT_NEAR(rightOf(out), -std::exp(-1.0), 1e-3);
   // A state below the flush threshold is dropped before use.
-  state = 1e-38;
-  EXPECT_EQ(dcBlock(state, 0.0, b), 0.0);
-  EXPECT_EQ(state, 0.0);
+  state = pairOf(1e-38, 0.5);
+  out = dcBlock(state, both(0.0), b);
+  EXPECT_EQ(leftOf(out), 0.0);
+  EXPECT_EQ(leftOf(state), 0.0);
+  EXPECT_EQ(rightOf(state), 0.5 * (1.0 - 0.00069));
 }
 
 TEST(SignalChain, SoftClipperBoundsAndShape) {
-  EXPECT_EQ(softClip(3.0), 1.0 - 0.1768);
-  EXPECT_EQ(softClip(-7.0), -(1.0 - 0.1768));
-  EXPECT_EQ(softClip(0.5), 0.5 - 0.5 * 0.5 * 0.5 * 0.5 * 0.5 * 0.1768);
-  EXPECT_EQ(softClip(0.0), 0.0);
+  const struct {
+    double in, out;
+  } cases[] = {
+      {3.0, 1.0 - 0.1768},
+      {-7.0, -(1.0 - 0.1768)},
+      {0.5, 0.5 - 0.5 * 0.5 * 0.5 * 0.5 * 0.5 * 0.1768},
+      {0.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(leftOf(softClip(pairOf(c.in, -c.in))), c.out);
+    EXPECT_EQ(rightOf(softClip(pairOf(c.in, -c.in))), -c.out);
+  }
+  EXPECT_TRUE(std::isnan(leftOf(softClip(both(std::nan(""))))));
 }
 
 // Stage A's history keeps its output before clipping; stage B's input history
@@ -141,7 +154,7 @@ TEST(SignalChain, StageAKeepsUnclippedValueStageBSeesClipped) {
   const EngineState& s = e->state();
   const double heldA = s.stageA[kStageOutL1];
   ASSERT_GT(std::fabs(heldA), 1.0);
-  EXPECT_EQ(s.stageB[kStageInL1], softClip(heldA));
+  EXPECT_EQ(s.stageB[kStageInL1], leftOf(softClip(both(heldA))));
   EXPECT_LE(std::fabs(s.stageB[kStageInL1]), 0.8232);
 }
 
