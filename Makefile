@@ -14,7 +14,7 @@ test: test-deps $(addprefix build-,$(TEST_PRESETS))
 bench: deps build-linux
 	build/linux/bench/keldarro_bench
 
-build-%:
+$(addprefix build-,$(TEST_PRESETS)): build-%:
 	cmake --preset $* >/dev/null
 	cmake --build --preset $*
 
