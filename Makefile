@@ -2,7 +2,7 @@
 PRESETS      := linux win64 win32
 TEST_PRESETS := linux linux-sanitize win64 win32
 
-.PHONY: all test bench deps test-deps clean $(addprefix build-,$(TEST_PRESETS))
+.PHONY: all test bench demo plots deps test-deps plot-deps clean $(addprefix build-,$(TEST_PRESETS))
 
 all: deps $(addprefix build-,$(PRESETS))
 
@@ -14,6 +14,12 @@ test: test-deps $(addprefix build-,$(TEST_PRESETS))
 bench: deps build-linux
 	build/linux/bench/keldarro_bench
 
+demo: all
+	@scripts/demo
+
+plots: plot-deps build-linux
+	scripts/make-plots.py
+
 $(addprefix build-,$(TEST_PRESETS)): build-%:
 	cmake --preset $* >/dev/null
 	cmake --build --preset $*
@@ -23,6 +29,9 @@ deps:
 
 test-deps:
 	@scripts/install-deps test
+
+plot-deps:
+	@scripts/install-deps plots
 
 clean:
 	rm -rf build dist

@@ -1,0 +1,20 @@
+// `vst2host info PLUGIN [--json]`: what a host sees of a plug-in.
+#pragma once
+
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace vst2host {
+
+struct InfoArguments {
+  std::string plugin;
+  bool json = false;
+};
+
+CLI::App* addInfoCommand(CLI::App& app, InfoArguments& arguments);
+int runInfo(const InfoArguments& arguments);
+
+}  // namespace vst2host

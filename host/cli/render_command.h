@@ -1,0 +1,32 @@
+// `vst2host render PLUGIN IN OUT`: an audio file through a plug-in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace vst2host {
+
+struct RenderArguments {
+  std::string plugin;
+  std::string input;
+  std::string output;
+  int blockSize = 512;
+  int precision = 32;
+  std::vector<std::string> sets;
+  std::vector<std::string> ramps;
+  std::string preset;
+  double tailSeconds = 0.0;
+  std::string format;
+  bool quiet = false;
+  bool force = false;
+  bool allowOutOfRange = false;
+};
+
+CLI::App* addRenderCommand(CLI::App& app, RenderArguments& arguments);
+int runRender(const RenderArguments& arguments);
+
+}  // namespace vst2host

@@ -1,0 +1,299 @@
+// vst2host as a user runs it: what each command prints and writes, and for
+// every kind of bad input one clear line on standard error, a non-zero exit
+// status and no output file, finished or not.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "host_process.h"
+#include "memory_audio.h"
+#include "sound_files.h"
+
+namespace vst2host {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramRun;
+
+constexpr int kRate = 44100;
+const std::string kHost = VST2HOST_BINARY;
+const std::string kKeldarro = KELDARRO_PLUGIN_BINARY;
+
+std::vector<char> bytesOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+double rms(const std::vector<double>& samples, std::size_t from, std::size_t to) {
+  double sum = 0.0;
+  for (std::size_t i = from; i < to; ++i) sum += samples[i] * samples[i];
+  return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("vst2host-cli-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    testing::writeSound(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate,
+                        testing::sine(2, kRate, kRate, 440.0, 0.5));
+    testing::writeSound(path("mono.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, kRate,
+                        testing::sine(1, kRate / 2, kRate, 440.0, 0.5));
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  ProgramRun host(const std::vector<std::string>& arguments) {
+    return testing::runProgram(kHost, arguments, folder_.string());
+  }
+
+  std::set<std::string> files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  void writeText(const std::string& name, const std::string& text) { std::ofstream(path(name)) << text; }
+
+  void writeBytes(const std::string& name, const std::vector<char>& bytes) {
+    std::ofstream(path(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(CommandLine, InfoShowsWhatAHostSees) {
+  const ProgramRun run = host({"info", kKeldarro});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* expected : {"effect name      Keldarro", "vendor           Quillfen",
+                               "product          Quillfen Keldarro", "vendor version   1000",
+                               "unique ID        'kldr' (1802265714)", "VST version      2400",
+                               "category         Effect (1)", "inputs           2", "outputs          2",
+                               "flags            effFlagsCanReplacing effFlagsProgramChunks effFlagsCanDoubleReplacing",
+                               "programs         0", "parameters       6", "4  Drive    0.100000", "0.100000\n"}) {
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " not in\n" << run.out;
+  }
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CommandLine, InfoAsJson) {
+  const ProgramRun run = host({"info", "--json", kKeldarro});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* expected : {"\"effectName\": \"Keldarro\"", "\"text\": \"kldr\"", "\"value\": 1802265714",
+                               "\"vstVersion\": 2400", "\"name\": \"Effect\"", "\"effFlagsProgramChunks\"",
+                               "\"name\": \"Meltdwn\"", "\"display\": \"0.100000\"", "\"value\": 0.1\n"}) {
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " not in\n" << run.out;
+  }
+  EXPECT_EQ(run.out.front(), '{');
+  EXPECT_EQ(run.out.substr(run.out.size() - 2), "}\n");
+}
+
+TEST_F(CommandLine, RenderKeepsTheInputsFormatRateAndLength) {
+  const ProgramRun run = host({"render", kKeldarro, "in.wav", "out.wav", "--set", "Cutoff=0.3", "--set", "5=0.5"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const testing::Sound out = testing::readSound(path("out.wav"));
+  EXPECT_EQ(out.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  EXPECT_EQ(out.info.samplerate, kRate);
+  EXPECT_EQ(out.info.channels, 2);
+  EXPECT_EQ(out.info.frames, kRate);
+  EXPECT_GT(rms(out.samples, out.samples.size() / 2, out.samples.size()), 0.01);
+  EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "mono.flac", "out.wav"}));
+}
+
+TEST_F(CommandLine, RenderInBothPrecisionsWithAnotherFormatTailAndBlockSize) {
+  for (const char* precision : {"32", "64"}) {
+    SCOPED_TRACE(precision);
+    const std::string out = std::string("out") + precision + ".flac";
+    const ProgramRun run = host({"render", kKeldarro, "mono.flac", out, "--precision", precision, "--block", "333",
+                                 "--tail", "0.25", "--format", "flac:pcm24"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const testing::Sound sound = testing::readSound(path(out));
+    EXPECT_EQ(sound.info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+    EXPECT_EQ(sound.info.channels, 2) << "mono feeds both inputs; both outputs are written";
+    EXPECT_EQ(sound.info.frames, kRate / 2 + kRate / 4);
+    EXPECT_GT(rms(sound.samples, sound.samples.size() / 4, sound.samples.size() / 2), 0.01);
+  }
+}
+
+TEST_F(CommandLine, RampMovesAParameterAcrossTheFile) {
+  const ProgramRun run = host({"render", kKeldarro, "in.wav", "out.wav", "--ramp", "Output=0:1", "--format", "float"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const testing::Sound out = testing::readSound(path("out.wav"));
+  EXPECT_EQ(out.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  const std::size_t tenth = out.samples.size() / 10;
+  EXPECT_GT(rms(out.samples, 8 * tenth, 9 * tenth), 3.0 * rms(out.samples, tenth, 2 * tenth));
+}
+
+TEST_F(CommandLine, SavedPresetRendersExactlyAsTheSameSettings) {
+  ASSERT_EQ(host({"preset", "save", kKeldarro, "dark.fxp", "--set", "Cutoff=0.2", "--set", "Drive=0.3"}).status, 0);
+  ASSERT_EQ(host({"preset", "save", kKeldarro, "dark.fxb", "--set", "Cutoff=0.2", "--set", "Drive=0.3"}).status, 0);
+  const std::vector<std::string> common = {"--precision", "64", "--format", "wav:double"};
+  auto render = [&](const std::string& out, std::vector<std::string> settings) {
+    std::vector<std::string> arguments = {"render", kKeldarro, "in.wav", out};
+    arguments.insert(arguments.end(), settings.begin(), settings.end());
+    arguments.insert(arguments.end(), common.begin(), common.end());
+    const ProgramRun run = host(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+  };
+  render("by-set.wav", {"--set", "Cutoff=0.2", "--set", "Drive=0.3"});
+  render("by-program.wav", {"--preset", "dark.fxp"});
+  render("by-bank.wav", {"--preset", "dark.fxb"});
+  render("default.wav", {});
+  EXPECT_EQ(bytesOf(path("by-set.wav")), bytesOf(path("by-program.wav")));
+  EXPECT_EQ(bytesOf(path("by-set.wav")), bytesOf(path("by-bank.wav")));
+  EXPECT_NE(bytesOf(path("by-set.wav")), bytesOf(path("default.wav")));
+}
+
+TEST_F(CommandLine, PresetShowReadsEveryFieldBack) {
+  ASSERT_EQ(host({"preset", "save", kKeldarro, "p.fxp", "--set", "Drive=0.5", "--name", "Crunch"}).status, 0);
+  ProgramRun run = host({"preset", "show", "p.fxp"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* expected : {"program, opaque chunk ('FPCh')", "plug-in ID       'kldr' (1802265714)",
+                               "plug-in version  1", "parameters       6", "program name     Crunch",
+                               "chunk            24 bytes", "0010  00 00 00 3f 00 00 80 3f"}) {
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " not in\n" << run.out;
+  }
+  run = host({"preset", "show", "p.fxp", "--plugin", kKeldarro});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("4  Drive        0.500000"), std::string::npos) << run.out;
+
+  ASSERT_EQ(host({"preset", "save", FIXTURE_GAIN_PLUGIN, "gain.fxb", "--set", "Gain=0.25"}).status, 0);
+  run = host({"preset", "show", "gain.fxb", "--plugin", FIXTURE_GAIN_PLUGIN});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* expected : {"bank, parameter lists ('FxBk')", "programs         2", "current program  0",
+                               "program 0: Program 1", "  0  0.250000  Gain", "program 1: Program 2",
+                               "  0  0.500000  Gain"}) {
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " not in\n" << run.out;
+  }
+}
+
+TEST_F(CommandLine, ClippingInAnIntegerFormatIsReportedAndFloatIsLeftAlone) {
+  ProgramRun run = host({"render", kKeldarro, "in.wav", "hot.wav", "--set", "Drive=1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("warning: hot.wav:"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("beyond full scale were clipped"), std::string::npos) << run.err;
+  run = host({"render", kKeldarro, "in.wav", "hot.caf", "--set", "Drive=1", "--format", "caf:float"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CommandLine, ReplacesAnOutputOnlyWhenForced) {
+  writeText("out.wav", "keep me");
+  ProgramRun run = host({"render", kKeldarro, "in.wav", "out.wav"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vst2host: out.wav: already exists (--force replaces it)\n");
+  EXPECT_EQ(bytesOf(path("out.wav")), std::vector<char>({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+  run = host({"render", kKeldarro, "in.wav", "out.wav", "--force"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing::readSound(path("out.wav")).info.frames, kRate);
+  EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "mono.flac", "out.wav"}));
+}
+
+TEST_F(CommandLine, AnInterruptedRenderLeavesNothingBehind) {
+  testing::writeSound(path("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate,
+                      testing::sine(2, 120 * kRate, kRate, 440.0, 0.5));
+  const auto before = files();
+  auto temporaryExists = [&] {
+    for (const std::string& name : files()) {
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") return true;
+    }
+    return false;
+  };
+  testing::RunOptions options;
+  options.interruptWhen = temporaryExists;
+  const ProgramRun run = testing::runProgram(kHost, {"render", kKeldarro, "long.wav", "out.wav", "--block", "1"},
+                                             folder_.string(), options);
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_EQ(run.err, "vst2host: interrupted\n");
+  EXPECT_EQ(files(), before);
+}
+
+struct BadRun {
+  const char* what;
+  std::vector<std::string> arguments;
+  int status;
+  const char* message;  // part of the one line on standard error
+};
+
+TEST_F(CommandLine, BadInputGetsOneClearLineAndLeavesNoFile) {
+  writeText("notes.wav", "not audio at all, just some words\n");
+  writeText("notes.so", "not a library either\n");
+  testing::writeSound(path("three.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, kRate,
+                      std::vector<double>(3 * 1000, 0.0));
+  ASSERT_EQ(host({"preset", "save", kKeldarro, "good.fxp"}).status, 0);
+  ASSERT_EQ(host({"preset", "save", FIXTURE_GAIN_PLUGIN, "gain.fxp"}).status, 0);
+  const std::vector<char> good = bytesOf(path("good.fxp"));
+  writeBytes("truncated.fxp", std::vector<char>(good.begin(), good.begin() + 70));
+  std::vector<char> corrupted = good;
+  corrupted[9] = 'Z';
+  writeBytes("corrupted.fxp", corrupted);
+  std::vector<char> oversizedChunk = good;
+  oversizedChunk[56] = 0x7F;  // chunkSize claims 2 GB
+  writeBytes("oversized.fxp", oversizedChunk);
+  std::vector<char> padded = good;
+  padded.insert(padded.end(), 100, '\0');
+  writeBytes("padded.fxp", padded);
+  const auto before = files();
+  const std::string k = kKeldarro;
+
+  const BadRun cases[] = {
+      {"missing plug-in", {"render", "absent.so", "in.wav", "out.wav"}, 1, "absent.so: no such file"},
+      {"plug-in that is a text file", {"render", "notes.so", "in.wav", "out.wav"}, 1, "cannot load"},
+      {"library without entry point", {"info", FIXTURE_NO_ENTRY}, 1, "exports neither VSTPluginMain nor main"},
+      {"entry point without record", {"render", FIXTURE_NULL_EFFECT, "in.wav", "out.wav"}, 1, "returned no effect"},
+      {"record with wrong magic", {"render", FIXTURE_WRONG_MAGIC, "in.wav", "out.wav"}, 1, "instead of 'VstP'"},
+      {"missing input", {"render", k, "absent.wav", "out.wav"}, 1, "absent.wav: no such file"},
+      {"text as input", {"render", k, "notes.wav", "out.wav"}, 1, "notes.wav: not an audio file"},
+      {"preset as input", {"render", k, "good.fxp", "out.wav"}, 1, "good.fxp: not an audio file"},
+      {"three channels into two", {"render", k, "three.wav", "out.wav"}, 1, "3 channels but the plug-in takes 2"},
+      {"unknown parameter", {"render", k, "in.wav", "out.wav", "--set", "Cutof=0.3"}, 1,
+       "no parameter is called 'Cutof' (the plug-in has Cutoff, Over, Under, Meltdwn, Drive, Output)"},
+      {"index out of range", {"render", k, "in.wav", "out.wav", "--set", "6=0.3"}, 1, "there is no parameter 6"},
+      {"value out of range", {"render", k, "in.wav", "out.wav", "--set", "Drive=1.5"}, 1, "outside 0 to 1"},
+      {"value not a number", {"render", k, "in.wav", "out.wav", "--set", "Drive=loud"}, 1, "'loud' is not a number"},
+      {"ramp without range", {"render", k, "in.wav", "out.wav", "--ramp", "Drive=0.5"}, 1, "expected NAME=FROM:TO"},
+      {"parameter named twice", {"render", k, "in.wav", "out.wav", "--set", "Drive=0.5", "--ramp", "4=0:1"}, 1,
+       "given more than once"},
+      {"truncated preset", {"render", k, "in.wav", "out.wav", "--preset", "truncated.fxp"}, 1, "truncated"},
+      {"corrupted preset", {"render", k, "in.wav", "out.wav", "--preset", "corrupted.fxp"}, 1, "fxMagic is"},
+      {"oversized chunk", {"render", k, "in.wav", "out.wav", "--preset", "oversized.fxp"}, 1, "chunkSize says"},
+      {"bytes after the preset", {"render", k, "in.wav", "out.wav", "--preset", "padded.fxp"}, 1, "byteSize says"},
+      {"another plug-in's preset", {"render", k, "in.wav", "out.wav", "--preset", "gain.fxp"}, 1,
+       "belongs to the plug-in with ID 'fxgn'"},
+      {"missing preset", {"render", k, "in.wav", "out.wav", "--preset", "absent.fxp"}, 1, "absent.fxp: no such file"},
+      {"unknown format", {"render", k, "in.wav", "out.wav", "--format", "mp9"}, 1, "unknown format"},
+      {"impossible format", {"render", k, "in.wav", "out.wav", "--format", "au:vorbis"}, 1, "cannot write au, vorbis"},
+      {"no 64-bit path", {"render", FIXTURE_FIXED_CHUNK, "mono.flac", "out.wav", "--precision", "64"}, 1,
+       "does not process 64-bit samples"},
+      {"output in a missing folder", {"render", k, "in.wav", "nowhere/out.wav"}, 1, "does not exist"},
+      {"precision that does not exist", {"render", k, "in.wav", "out.wav", "--precision", "16"}, 2, "precision"},
+      {"missing argument", {"render", k, "in.wav"}, 2, "OUT is required"},
+      {"unknown command", {"play", k}, 2, "A subcommand is required (vst2host --help lists the commands)"},
+      {"preset with another extension", {"preset", "save", k, "out.txt"}, 1, "must end in .fxp"},
+      {"preset that exists", {"preset", "save", k, "good.fxp"}, 1, "good.fxp: already exists"},
+      {"show a truncated preset", {"preset", "show", "truncated.fxp"}, 1, "truncated.fxp: truncated"},
+      {"show a preset with the wrong plug-in", {"preset", "show", "gain.fxp", "--plugin", k}, 1,
+       "gain.fxp: the preset belongs to the plug-in with ID 'fxgn'"},
+  };
+  for (const BadRun& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramRun run = host(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err.rfind("vst2host: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(files(), before) << "something was left behind";
+  }
+}
+
+}  // namespace
+}  // namespace vst2host
