@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kBlock = 512;
 
 void setCutoff(keldarro::Engine& e, float v) { e.parameters().set(keldarro::kParamCutoff, v); }
 void setCutoff(keldarro::bench::LiteralEngine& e, float v) { e.cutoff = v; }
@@ -26,6 +25,7 @@ template <typename EngineType, typename Sample>
 void run(benchmark::State& state, bool automateCutoff) {
   std::unique_ptr<EngineType> engine(makeEngine(static_cast<EngineType*>(nullptr)));
   const float base = static_cast<float>(state.range(0)) / 100.0f;
+  const int kBlock = static_cast<int>(state.range(1));
   setCutoff(*engine, base);
   std::vector<Sample> inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock);
   for (int i = 0; i < kBlock; ++i) {
@@ -62,15 +62,16 @@ void LiteralSteady64(benchmark::State& s) { run<LiteralEngine, double>(s, false)
 void LiteralCutoffMoving32(benchmark::State& s) { run<LiteralEngine, float>(s, true); }
 void LiteralCutoffMoving64(benchmark::State& s) { run<LiteralEngine, double>(s, true); }
 
-// The argument is Cutoff in percent: the default 50 and a bright 90 held
-// steady; around 30 and 90 when it moves.
-BENCHMARK(Steady32)->Arg(50)->Arg(90);
-BENCHMARK(LiteralSteady32)->Arg(50)->Arg(90);
-BENCHMARK(Steady64)->Arg(50)->Arg(90);
-BENCHMARK(LiteralSteady64)->Arg(50)->Arg(90);
-BENCHMARK(CutoffMoving32)->Arg(30)->Arg(90);
-BENCHMARK(LiteralCutoffMoving32)->Arg(30)->Arg(90);
-BENCHMARK(CutoffMoving64)->Arg(30)->Arg(90);
-BENCHMARK(LiteralCutoffMoving64)->Arg(30)->Arg(90);
+// Arguments: Cutoff in percent (the default 50 and a bright 90 held steady;
+// around 30 and 90 when it moves) and the block size (512, and 16 for the
+// cost of small host blocks).
+BENCHMARK(Steady32)->Args({50, 512})->Args({90, 512})->Args({50, 16});
+BENCHMARK(LiteralSteady32)->Args({50, 512})->Args({90, 512})->Args({50, 16});
+BENCHMARK(Steady64)->Args({50, 512})->Args({90, 512})->Args({50, 16});
+BENCHMARK(LiteralSteady64)->Args({50, 512})->Args({90, 512})->Args({50, 16});
+BENCHMARK(CutoffMoving32)->Args({30, 512})->Args({90, 512});
+BENCHMARK(LiteralCutoffMoving32)->Args({30, 512})->Args({90, 512});
+BENCHMARK(CutoffMoving64)->Args({30, 512})->Args({90, 512});
+BENCHMARK(LiteralCutoffMoving64)->Args({30, 512})->Args({90, 512});
 
 }  // namespace

@@ -22,13 +22,13 @@ constexpr double kFallbackStageFrequency = 0.45;
 constexpr double kStageFlushBelow = 1.18e-37;
 
 // The stage frequency as a fraction of the sample rate.
-inline double stageFrequency(double sampleRate) {
+KELDARRO_ALWAYS_INLINE double stageFrequency(double sampleRate) {
   const double f = kStageCornerHz / sampleRate;
   return f >= kHighestStageFrequency ? kFallbackStageFrequency : f;
 }
 
 // Bilinear-transform lowpass with tangent prewarping; writes slots 0 to 6.
-inline void designLowpass(double frequency, double* stage) {
+KELDARRO_ALWAYS_INLINE void designLowpass(double frequency, double* stage) {
   const double k = chain_math::tangent(frequency * kPi);
   const double kq = k / kStageQuality;
   const double k2 = k * k;
@@ -48,7 +48,7 @@ struct StageCoefficients {
   StereoValue a0, a1, a2, b1, b2;
 };
 
-inline StageCoefficients coefficientsOf(const double* stage) {
+KELDARRO_ALWAYS_INLINE StageCoefficients coefficientsOf(const double* stage) {
   return {both(stage[kStageA0]), both(stage[kStageA1]), both(stage[kStageA2]),
           both(stage[kStageB1]), both(stage[kStageB2])};
 }
@@ -58,19 +58,19 @@ struct StageHistory {
   StereoValue in1, in2, out1, out2;
 };
 
-inline StageHistory loadHistory(const double* stage) {
+KELDARRO_ALWAYS_INLINE StageHistory loadHistory(const double* stage) {
   return {pairOf(stage[kStageInL1], stage[kStageInR1]), pairOf(stage[kStageInL2], stage[kStageInR2]),
           pairOf(stage[kStageOutL1], stage[kStageOutR1]), pairOf(stage[kStageOutL2], stage[kStageOutR2])};
 }
 
-inline void storeHistory(const StageHistory& h, double* stage) {
+KELDARRO_ALWAYS_INLINE void storeHistory(const StageHistory& h, double* stage) {
   stage[kStageInL1] = leftOf(h.in1), stage[kStageInR1] = rightOf(h.in1);
   stage[kStageInL2] = leftOf(h.in2), stage[kStageInR2] = rightOf(h.in2);
   stage[kStageOutL1] = leftOf(h.out1), stage[kStageOutR1] = rightOf(h.out1);
   stage[kStageOutL2] = leftOf(h.out2), stage[kStageOutR2] = rightOf(h.out2);
 }
 
-inline void shiftHistory(StageHistory& h, StereoValue in, StereoValue out) {
+KELDARRO_ALWAYS_INLINE void shiftHistory(StageHistory& h, StereoValue in, StereoValue out) {
   h.in2 = h.in1;
   h.in1 = in;
   h.out2 = h.out1;
@@ -78,7 +78,7 @@ inline void shiftHistory(StageHistory& h, StereoValue in, StereoValue out) {
 }
 
 // Stage A on the DC-blocked value; its history keeps the unclipped output.
-inline StereoValue stageAStep(const StageCoefficients& k, StageHistory& h, StereoValue v) {
+KELDARRO_ALWAYS_INLINE StereoValue stageAStep(const StageCoefficients& k, StageHistory& h, StereoValue v) {
   StereoValue y = ((k.a1 * h.in1 + k.a0 * v) + k.a2 * h.in2) - k.b1 * h.out1 - k.b2 * h.out2;
   y = flushBelow(y, kStageFlushBelow);
   shiftHistory(h, v, y);
@@ -86,7 +86,7 @@ inline StereoValue stageAStep(const StageCoefficients& k, StageHistory& h, Stere
 }
 
 // Stage B on the clipped value; its input history holds clipped values.
-inline StereoValue stageBStep(const StageCoefficients& k, StageHistory& h, StereoValue sc) {
+KELDARRO_ALWAYS_INLINE StereoValue stageBStep(const StageCoefficients& k, StageHistory& h, StereoValue sc) {
   StereoValue z = ((k.a0 * sc + k.a1 * h.in1) + k.a2 * h.in2) - k.b1 * h.out1 - k.b2 * h.out2;
   z = flushBelow(z, kStageFlushBelow);
   shiftHistory(h, sc, z);
@@ -94,7 +94,7 @@ inline StereoValue stageBStep(const StageCoefficients& k, StageHistory& h, Stere
 }
 
 // Clears the history of the channels whose mask lane is not set.
-inline void keepOnly(StereoMask keep, StageHistory& h) {
+KELDARRO_ALWAYS_INLINE void keepOnly(StereoMask keep, StageHistory& h) {
   h.in1 = keepWhere(keep, h.in1);
   h.in2 = keepWhere(keep, h.in2);
   h.out1 = keepWhere(keep, h.out1);

@@ -1,5 +1,7 @@
 #include "block_setup.h"
 
+#include <cstring>
+
 #include "biquad_stage.h"
 #include "chain_math.h"
 
@@ -39,10 +41,29 @@ double driveGain(float drive) {
   return g;
 }
 
+// Bit equality: -0.0 and 0.0 are different inputs, and a NaN never matches.
+bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 && a == a; }
+
+double SetupCache::curveRate(float cutoff, float sampleRate) {
+  if (!cutoffKnown_ || !sameFloat(cutoff, cutoff_) || !sameFloat(sampleRate, cutoffRate_)) {
+    curveRate_ = keldarro::curveRate(cutoff, rateScale(sampleRate));
+    cutoff_ = cutoff, cutoffRate_ = sampleRate, cutoffKnown_ = true;
+  }
+  return curveRate_;
+}
+
+const double* SetupCache::stageDesign(float sampleRate) {
+  if (!rateKnown_ || !sameFloat(sampleRate, rate_)) {
+    designLowpass(stageFrequency(static_cast<double>(sampleRate)), design_);
+    rate_ = sampleRate, rateKnown_ = true;
+  }
+  return design_;
+}
+
 BlockValues setupBlock(EngineState& state, const Parameters& params, float sampleRate,
-                       int32_t sampleFrames) {
+                       int32_t sampleFrames, SetupCache& cache) {
   const double s = rateScale(sampleRate);
-  moveOn(state.cutoffStart, state.cutoffEnd, curveRate(load(params.cutoff), s));
+  moveOn(state.cutoffStart, state.cutoffEnd, cache.curveRate(load(params.cutoff), sampleRate));
   moveOn(state.overStart, state.overEnd, load(params.over));
   moveOn(state.underStart, state.underEnd, load(params.under));
   moveOn(state.meltdownStart, state.meltdownEnd, load(params.meltdown));
@@ -53,8 +74,8 @@ BlockValues setupBlock(EngineState& state, const Parameters& params, float sampl
   block.dcWeight = kDcCoefficientAtReference / s;
   block.dcKeep = 1.0 - block.dcWeight;
 
-  designLowpass(stageFrequency(static_cast<double>(sampleRate)), state.stageA);
-  for (int slot = kStageFrequency; slot <= kStageB2; ++slot) state.stageB[slot] = state.stageA[slot];
+  const double* design = cache.stageDesign(sampleRate);
+  for (int slot = kStageFrequency; slot <= kStageB2; ++slot) state.stageA[slot] = state.stageB[slot] = design[slot];
 
   block.frames = static_cast<double>(sampleFrames);
   return block;

@@ -33,10 +33,27 @@ double curveRate(float cutoff, double s);
 // The drive gain (10 × drive)⁴.
 double driveGain(float drive);
 
+// What the setup derived from the sample rate and the cutoff at the last
+// call. The same inputs give the same values, so a call whose rate and cutoff
+// have not changed takes them from here instead of recomputing the powers and
+// the tangent: small host blocks then cost no more per frame than large ones.
+class SetupCache {
+ public:
+  double curveRate(float cutoff, float sampleRate);
+  // Slots kStageFrequency to kStageB2 of the stage design for this rate.
+  const double* stageDesign(float sampleRate);
+
+ private:
+  bool rateKnown_ = false, cutoffKnown_ = false;
+  float rate_ = 0.0f, cutoff_ = 0.0f, cutoffRate_ = 0.0f;
+  double curveRate_ = 0.0;
+  double design_[kStageB2 + 1] = {};
+};
+
 // Moves the glide pairs on, derives their new ends from the parameters and
 // designs both stages. Runs whatever the frame count, so an empty call still
 // consumes one glide step.
 BlockValues setupBlock(EngineState& state, const Parameters& params, float sampleRate,
-                       int32_t sampleFrames);
+                       int32_t sampleFrames, SetupCache& cache);
 
 }  // namespace keldarro

@@ -1,25 +1,27 @@
 // The only place the engine reaches for transcendental functions. Every call
-// of the chain and the block setup goes through these names, so that the
-// implementation behind them can be exchanged in one spot.
+// of the chain and the block setup goes through these names. Behind them are
+// our own correctly rounded functions rather than the C library's: the C
+// libraries of the three builds disagree in the last bit, and the recursive
+// filters would carry such a difference on forever.
 #pragma once
 
-#include <cmath>
+#include "rounded_math.h"
 
 namespace keldarro::chain_math {
 
 // q², where the chain asks for a square.
-inline double square(double x) { return std::pow(x, 2.0); }
+inline double square(double x) { return math::square(x); }
 
 // x³, for the curve weights and the rate law.
-inline double cube(double x) { return std::pow(x, 3.0); }
+inline double cube(double x) { return math::cube(x); }
 
-// x^y for positive x: the curve reach and the rate law's exponent.
-inline double power(double x, double y) { return std::pow(x, y); }
+// x^y for positive x: the rate law's exponent.
+inline double power(double x, double y) { return math::power(x, y); }
+
+// 1 − h^(1/h) with h = c/2: how far along the curve the phase reaches.
+inline double curveReach(double c) { return math::curveReach(c); }
 
 // tan(x) for the stage design's prewarping, x in [0, π/2).
-inline double tangent(double x) { return std::tan(x); }
-
-// 2^e, exact: a power of two is a scaling, not an approximation.
-inline double powerOfTwo(int e) { return std::ldexp(1.0, e); }
+inline double tangent(double x) { return math::tangent(x); }
 
 }  // namespace keldarro::chain_math

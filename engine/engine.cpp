@@ -15,7 +15,7 @@ Engine::Engine(const SeedDraw& draw) {
 template <typename Sample>
 void Engine::process(const Sample* const* inputs, Sample* const* outputs, int32_t sampleFrames,
                      float sampleRate) {
-  const BlockValues block = setupBlock(state_, params_, sampleRate, sampleFrames);
+  const BlockValues block = setupBlock(state_, params_, sampleRate, sampleFrames, setupCache_);
   if (sampleFrames <= 0) return;
   const BlockConstants constants = blockConstants(state_, block);
   ChainState chain = loadChain(state_);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "block_setup.h"
 #include "engine_state.h"
 #include "parameters.h"
 
@@ -40,6 +41,7 @@ class Engine {
 
   Parameters params_;
   EngineState state_;
+  SetupCache setupCache_;
 };
 
 }  // namespace keldarro

@@ -21,7 +21,7 @@ constexpr int kDitherExponentOffset = 62;
 // ones included, is a normal double, so its exponent field is e + 1022. Zero
 // and non-finite values take e = 0 (a non-finite sum stays non-finite
 // whatever the noise).
-inline StereoValue ditherScale(__m128 rounded) {
+KELDARRO_ALWAYS_INLINE StereoValue ditherScale(__m128 rounded) {
   const __m128i bits = _mm_castpd_si128(_mm_cvtps_pd(rounded));
   const __m128i field = _mm_and_si128(_mm_srli_epi64(bits, 52), _mm_set_epi32(0, 0x7ff, 0, 0x7ff));
   const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(field, _mm_setzero_si128()),
@@ -33,22 +33,27 @@ inline StereoValue ditherScale(__m128 rounded) {
   return {_mm_castsi128_pd(_mm_slli_epi64(scaleField, 52))};
 }
 
+// The largest finite float. An output gain far above 1 takes finite values
+// beyond it, which rounding would turn into infinities; they stay at this
+// magnitude instead, as finite as the 64-bit path keeps them.
+constexpr double kLargestFloat = 3.4028234663852886e38;
+
 // Adds about ±0.91 of a float ulp of noise to each lane after stepping the
 // generators, and rounds to float.
-inline __m128 ditherToFloat(StereoValue z, GeneratorPair& generators) {
+KELDARRO_ALWAYS_INLINE __m128 ditherToFloat(StereoValue z, GeneratorPair& generators) {
   const StereoValue scale = ditherScale(_mm_cvtpd_ps(z.v));
   generators = xorshiftStep(generators);
   const StereoValue noise = scale * ((asDoubles(generators) - both(kDitherCentre)) * both(kDitherScale));
-  return _mm_cvtpd_ps((z + noise).v);
+  return _mm_cvtpd_ps(clampTo(z + noise, -kLargestFloat, kLargestFloat).v);
 }
 
-inline void storeFrame(StereoValue z, GeneratorPair& generators, float& outL, float& outR) {
+KELDARRO_ALWAYS_INLINE void storeFrame(StereoValue z, GeneratorPair& generators, float& outL, float& outR) {
   const __m128 rounded = ditherToFloat(z, generators);
   _mm_store_ss(&outL, rounded);
   _mm_store_ss(&outR, _mm_shuffle_ps(rounded, rounded, _MM_SHUFFLE(1, 1, 1, 1)));
 }
 
-inline void storeFrame(StereoValue z, GeneratorPair& generators, double& outL, double& outR) {
+KELDARRO_ALWAYS_INLINE void storeFrame(StereoValue z, GeneratorPair& generators, double& outL, double& outR) {
   generators = xorshiftStep(generators);
   outL = leftOf(z);
   outR = rightOf(z);

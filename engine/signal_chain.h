@@ -15,6 +15,7 @@
 #include "chain_math.h"
 #include "engine_state.h"
 #include "generator.h"
+#include "paired_cube.h"
 #include "stereo_value.h"
 
 namespace keldarro {
@@ -36,7 +37,7 @@ struct ChainState {
   GeneratorPair generators;
 };
 
-inline ChainState loadChain(const EngineState& s) {
+KELDARRO_ALWAYS_INLINE ChainState loadChain(const EngineState& s) {
   return {pairOf(s.point1L, s.point1R), pairOf(s.point2L, s.point2R),
           pairOf(s.point3L, s.point3R), pairOf(s.point4L, s.point4R),
           pairOf(s.accumL, s.accumR),   pairOf(s.dcStateL, s.dcStateR),
@@ -44,7 +45,7 @@ inline ChainState loadChain(const EngineState& s) {
           s.phase,                      generatorPair(s.ditherSeedL, s.ditherSeedR)};
 }
 
-inline void storeChain(const ChainState& c, EngineState& s) {
+KELDARRO_ALWAYS_INLINE void storeChain(const ChainState& c, EngineState& s) {
   s.point1L = leftOf(c.point1), s.point1R = rightOf(c.point1);
   s.point2L = leftOf(c.point2), s.point2R = rightOf(c.point2);
   s.point3L = leftOf(c.point3), s.point3R = rightOf(c.point3);
@@ -69,7 +70,7 @@ struct BlockConstants {
   double frames;
 };
 
-inline BlockConstants blockConstants(const EngineState& s, const BlockValues& b) {
+KELDARRO_ALWAYS_INLINE BlockConstants blockConstants(const EngineState& s, const BlockValues& b) {
   return {pairOf(s.cutoffStart, s.overStart),     pairOf(s.cutoffEnd, s.overEnd),
           pairOf(s.underStart, s.meltdownStart),  pairOf(s.underEnd, s.meltdownEnd),
           pairOf(s.driveStart, s.outputStart),    pairOf(s.driveEnd, s.outputEnd),
@@ -80,7 +81,7 @@ inline BlockConstants blockConstants(const EngineState& s, const BlockValues& b)
 // A non-finite sample (from a misbehaving upstream plug-in) counts as silence,
 // so one bad sample cannot poison the channel's state for the rest of the
 // session; silence then gets the generator's small replacement value.
-inline StereoValue guardInput(StereoValue x, GeneratorPair generators) {
+KELDARRO_ALWAYS_INLINE StereoValue guardInput(StereoValue x, GeneratorPair generators) {
   x = keepWhere(isFinite(x), x);
   const StereoMask tiny = lessThan(absOf(x), both(kInputGuardBelow));
   return select(tiny, asDoubles(generators) * both(kInputGuardScale), x);
@@ -93,7 +94,7 @@ struct Glided {
   double cutoff, over, under, meltdown, drive, output;
 };
 
-inline Glided glide(const BlockConstants& b, double remaining) {
+KELDARRO_ALWAYS_INLINE Glided glide(const BlockConstants& b, double remaining) {
   const double f = remaining / b.frames;
   const StereoValue w = both(1.0 - f), fs = both(f);
   const StereoValue co = w * b.cutoffOverEnd + fs * b.cutoffOverStart;
@@ -102,22 +103,16 @@ inline Glided glide(const BlockConstants& b, double remaining) {
   return {leftOf(co), rightOf(co), leftOf(um), rightOf(um), leftOf(dg), rightOf(dg)};
 }
 
-// How far along the curve the phase reaches: 1 − h^(1/h) with h = c/2.
-inline double curveReach(double c) {
-  const double h = c * 0.5;
-  return 1.0 - chain_math::power(h, 1.0 / h);
-}
-
 // The reach changes only when the curve rate does. A steady rate still
 // wobbles between neighbouring doubles as the glide weights round, so the
 // last two rates are remembered.
 class CurveReachCache {
  public:
-  double operator()(double c) {
+  __attribute__((always_inline)) double operator()(double c) {
     if (c == rate_[0]) return reach_[0];
     if (c == rate_[1]) return reach_[1];
     rate_[1] = rate_[0], reach_[1] = reach_[0];
-    rate_[0] = c, reach_[0] = curveReach(c);
+    rate_[0] = c, reach_[0] = chain_math::curveReach(c);
     return reach_[0];
   }
 
@@ -128,7 +123,7 @@ class CurveReachCache {
 
 // A new held point: the rate-weighted input sum, blended towards the current
 // sample by the meltdown amount.
-inline void takePoint(ChainState& s, StereoValue x, double meltdown) {
+KELDARRO_ALWAYS_INLINE void takePoint(ChainState& s, StereoValue x, double meltdown) {
   s.point4 = s.point3;
   s.point3 = s.point2;
   s.point2 = s.point1;
@@ -141,35 +136,36 @@ struct CurveWeights {
   double t, q, q2, q3, t3;
 };
 
-inline CurveWeights curveWeights(double reach, double phase) {
+KELDARRO_ALWAYS_INLINE CurveWeights curveWeights(double reach, double phase) {
   const double t = reach * phase;
   const double q = 1.0 - t;
-  return {t, q, chain_math::square(q), chain_math::cube(q), chain_math::cube(t)};
+  const StereoValue cubes = cubePair(pairOf(q, t));
+  return {t, q, chain_math::square(q), leftOf(cubes), rightOf(cubes)};
 }
 
 // Cubic Bézier through the held points, from the oldest (t = 0) towards the
 // newest (t = 1).
-inline StereoValue bezier(const ChainState& s, const CurveWeights& w) {
+KELDARRO_ALWAYS_INLINE StereoValue bezier(const ChainState& s, const CurveWeights& w) {
   const StereoValue three = both(3.0), t = both(w.t);
   return ((s.point3 * three * both(w.q2) * t + both(w.q3) * s.point4) +
           s.point2 * three * both(w.q) * t * t) +
          both(w.t3) * s.point1;
 }
 
-inline StereoValue dcBlock(StereoValue& dcState, StereoValue mix, const BlockConstants& b) {
+KELDARRO_ALWAYS_INLINE StereoValue dcBlock(StereoValue& dcState, StereoValue mix, const BlockConstants& b) {
   dcState = flushBelow(dcState, kDcFlushBelow);
   dcState = b.dcKeep * dcState + mix * b.dcWeight;
   return mix - dcState;
 }
 
-inline StereoValue softClip(StereoValue y) {
+KELDARRO_ALWAYS_INLINE StereoValue softClip(StereoValue y) {
   const StereoValue l = clampTo(y, -1.0, 1.0);
   return l - l * l * l * l * l * both(kClipperCurve);
 }
 
 // Absurd gains or inputs can still overflow a channel; its resampler, DC and
 // stage states are cleared so that the next frame starts clean.
-inline void clearOverflowedChannels(ChainState& s, StereoMask finite) {
+KELDARRO_ALWAYS_INLINE void clearOverflowedChannels(ChainState& s, StereoMask finite) {
   s.point1 = keepWhere(finite, s.point1);
   s.point2 = keepWhere(finite, s.point2);
   s.point3 = keepWhere(finite, s.point3);
@@ -182,7 +178,7 @@ inline void clearOverflowedChannels(ChainState& s, StereoMask finite) {
 
 // One frame through the chain; `remaining` frames of the call follow it.
 // Returns the values the output stage receives.
-inline StereoValue runChain(ChainState& s, const BlockConstants& b, CurveReachCache& reachOf,
+KELDARRO_ALWAYS_INLINE StereoValue runChain(ChainState& s, const BlockConstants& b, CurveReachCache& reachOf,
                             double remaining, StereoValue input) {
   const StereoValue x = guardInput(input, s.generators);
   const Glided g = glide(b, remaining);

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+// The per-frame chain lives in small functions named after its steps; they
+// must melt into one loop body so that the block's state stays in registers.
+#define KELDARRO_ALWAYS_INLINE inline __attribute__((always_inline))
+
 namespace keldarro {
 
 struct StereoValue {

@@ -11,7 +11,7 @@ namespace {
 // Any change to the order of operations, to a constant or to the math
 // behind the chain shows up here. Update the value only for an intended
 // change of the sound, and say so in the commit.
-constexpr uint64_t kExpectedHash = 0x520dd780fb604467ull;
+constexpr uint64_t kExpectedHash = 0xa2a7eb054e87baceull;
 
 TEST(Regression, FixedScenarioHashIsUnchanged) {
   const uint64_t hash = regressionScenarioHash();

@@ -37,13 +37,13 @@ TEST(SignalChain, DefaultCutoffTakesAPointEvery16Frames) {
   }
   ASSERT_GE(takes.size(), 10u);
   for (size_t i = 1; i < takes.size(); ++i) EXPECT_EQ(takes[i] - takes[i - 1], 16);
-  EXPECT_EQ(curveReach(0.0625), 1.0);
+  EXPECT_EQ(chain_math::curveReach(0.0625), 1.0);
 }
 
 TEST(SignalChain, CurveReachAtKnownRates) {
-  EXPECT_EQ(curveReach(1.0), 0.75);
-  EXPECT_EQ(curveReach(0.5), 0.99609375);
-  EXPECT_EQ(curveReach(0.13), 1.0);
+  EXPECT_EQ(chain_math::curveReach(1.0), 0.75);
+  EXPECT_EQ(chain_math::curveReach(0.5), 0.99609375);
+  EXPECT_EQ(chain_math::curveReach(0.13), 1.0);
 }
 
 // Meltdown 0 makes a point the rate-weighted sum since the last point;
