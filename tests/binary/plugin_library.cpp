@@ -1,29 +1,26 @@
 #include "plugin_library.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "host_error.h"
 
 namespace keldarro::testing {
 
-#if defined(_WIN32)
-
-PluginLibrary::PluginLibrary(const std::string& path)
-    : handle_(reinterpret_cast<void*>(LoadLibraryA(pathSeenByThisProgram(path).c_str()))) {}
-
-PluginLibrary::~PluginLibrary() {
-  if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
+PluginLibrary::PluginLibrary(const std::string& path) {
+  try {
+    library_ = std::make_unique<vst2host::DynamicLibrary>(pathSeenByThisProgram(path));
+  } catch (const vst2host::HostError&) {
+    // Not loaded: the tests report that themselves.
+  }
 }
 
 VstPluginMainProc PluginLibrary::entry(const char* name) const {
-  if (!handle_) return nullptr;
+  if (!library_) return nullptr;
   // Through the generic function type, which converts to any other without
   // a warning about the signatures.
-  auto generic = reinterpret_cast<void (*)()>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+  auto generic = reinterpret_cast<void (*)()>(library_->symbol(name));
   return reinterpret_cast<VstPluginMainProc>(generic);
 }
+
+#if defined(_WIN32)
 
 std::string pathSeenByThisProgram(const std::string& buildPath) {
   if (buildPath.empty() || buildPath[0] != '/') return buildPath;
@@ -34,17 +31,6 @@ std::string pathSeenByThisProgram(const std::string& buildPath) {
 }
 
 #else
-
-PluginLibrary::PluginLibrary(const std::string& path)
-    : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-
-PluginLibrary::~PluginLibrary() {
-  if (handle_) dlclose(handle_);
-}
-
-VstPluginMainProc PluginLibrary::entry(const char* name) const {
-  return handle_ ? reinterpret_cast<VstPluginMainProc>(dlsym(handle_, name)) : nullptr;
-}
 
 std::string pathSeenByThisProgram(const std::string& buildPath) { return buildPath; }
 
