@@ -13,6 +13,13 @@ namespace keldarro {
 // Draws one pseudo-random number for seeding, as the C library's rand() does.
 using SeedDraw = std::function<int()>;
 
+// An engine processes in the VEX encoding with fused multiply-adds where the
+// CPU has them (the same bits, fewer instructions), chosen when the engine is
+// constructed. Tests pass true to make engines constructed afterwards run the
+// SSE2 code on such a CPU as well; not to be called while engines are being
+// constructed on other threads.
+void selectBaselineEncoding(bool baseline);
+
 class Engine {
  public:
   // Sets every member to its value at construction and draws the left, then
@@ -42,6 +49,7 @@ class Engine {
   Parameters params_;
   EngineState state_;
   SetupCache setupCache_;
+  bool fusedEncoding_;
 };
 
 }  // namespace keldarro

@@ -40,17 +40,37 @@ constexpr double kLargestFloat = 3.4028234663852886e38;
 
 // Adds about ±0.91 of a float ulp of noise to each lane after stepping the
 // generators, and rounds to float.
-KELDARRO_ALWAYS_INLINE __m128 ditherToFloat(StereoValue z, GeneratorPair& generators) {
+KELDARRO_ALWAYS_INLINE __m128 ditherToFloat(StereoValue z, GeneratorPair& generators);
+
+// The same with generators that have already been stepped for this frame.
+KELDARRO_ALWAYS_INLINE __m128 ditherSteppedToFloat(StereoValue z, GeneratorPair generators) {
   const StereoValue scale = ditherScale(_mm_cvtpd_ps(z.v));
-  generators = xorshiftStep(generators);
   const StereoValue noise = scale * ((asDoubles(generators) - both(kDitherCentre)) * both(kDitherScale));
   return _mm_cvtpd_ps(clampTo(z + noise, -kLargestFloat, kLargestFloat).v);
 }
 
-KELDARRO_ALWAYS_INLINE void storeFrame(StereoValue z, GeneratorPair& generators, float& outL, float& outR) {
-  const __m128 rounded = ditherToFloat(z, generators);
+KELDARRO_ALWAYS_INLINE __m128 ditherToFloat(StereoValue z, GeneratorPair& generators) {
+  generators = xorshiftStep(generators);
+  return ditherSteppedToFloat(z, generators);
+}
+
+KELDARRO_ALWAYS_INLINE void storeRounded(__m128 rounded, float& outL, float& outR) {
   _mm_store_ss(&outL, rounded);
   _mm_store_ss(&outR, _mm_shuffle_ps(rounded, rounded, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
+KELDARRO_ALWAYS_INLINE void storeFrame(StereoValue z, GeneratorPair& generators, float& outL, float& outR) {
+  storeRounded(ditherToFloat(z, generators), outL, outR);
+}
+
+// Stores a frame whose generator step the caller has already taken.
+KELDARRO_ALWAYS_INLINE void storeSteppedFrame(StereoValue z, GeneratorPair stepped, float& outL, float& outR) {
+  storeRounded(ditherSteppedToFloat(z, stepped), outL, outR);
+}
+
+KELDARRO_ALWAYS_INLINE void storeSteppedFrame(StereoValue z, GeneratorPair, double& outL, double& outR) {
+  outL = leftOf(z);
+  outR = rightOf(z);
 }
 
 KELDARRO_ALWAYS_INLINE void storeFrame(StereoValue z, GeneratorPair& generators, double& outL, double& outR) {

@@ -7,6 +7,8 @@
 // as two calls of math::cube.
 #pragma once
 
+#include <immintrin.h>
+
 #include "rounded_math.h"
 #include "stereo_value.h"
 
@@ -32,19 +34,12 @@ KELDARRO_ALWAYS_INLINE Pair twoProduct(StereoValue a, const Pair& as, StereoValu
   return {p, e};
 }
 
-}  // namespace paired_cube_detail
-
-// (x³ of each lane), correctly rounded.
-KELDARRO_ALWAYS_INLINE StereoValue cubePair(StereoValue x) {
-  using namespace paired_cube_detail;
+// The rounding test on the exact products, and the fallback where it fails.
+KELDARRO_ALWAYS_INLINE StereoValue settleCube(StereoValue x, const Pair& a, StereoValue bHi) {
   const StereoValue ax = absOf(x);
   const StereoMask inRange = {_mm_and_pd(_mm_cmpge_pd(ax.v, both(0x1p-300).v),
                                          _mm_cmple_pd(ax.v, both(0x1p300).v))};
-  const Pair xs = split(x);
-  const Pair p = twoProduct(x, xs, x, xs);
-  const Pair a = twoProduct(p.hi, split(p.hi), x, xs);
-  const Pair b = twoProduct(p.lo, split(p.lo), x, xs);
-  const StereoValue tail = a.lo + b.hi;
+  const StereoValue tail = a.lo + bHi;
   const StereoValue h = a.hi + tail;
   const StereoValue l = tail - (h - a.hi);
   const StereoValue e = absOf(h) * both(0x1p-102);
@@ -55,6 +50,30 @@ KELDARRO_ALWAYS_INLINE StereoValue cubePair(StereoValue x) {
   const double left = (settled & 1) ? leftOf(up) : math::cube(leftOf(x));
   const double right = (settled & 2) ? rightOf(up) : math::cube(rightOf(x));
   return pairOf(left, right);
+}
+
+}  // namespace paired_cube_detail
+
+// (x³ of each lane), correctly rounded.
+KELDARRO_ALWAYS_INLINE StereoValue cubePair(StereoValue x) {
+  using namespace paired_cube_detail;
+  const Pair xs = split(x);
+  const Pair p = twoProduct(x, xs, x, xs);
+  const Pair a = twoProduct(p.hi, split(p.hi), x, xs);
+  return settleCube(x, a, p.lo * x);
+}
+
+// The same on a CPU with fused multiply-adds. Where the rounding test counts
+// (the range above), Dekker's products are exact, so a fused a · b − p gives
+// the very same low parts: every intermediate, the test and the result are
+// the bits of cubePair.
+__attribute__((target("fma"))) KELDARRO_ALWAYS_INLINE StereoValue fusedCubePair(StereoValue x) {
+  using namespace paired_cube_detail;
+  const StereoValue square = x * x;
+  const StereoValue squareLow = {_mm_fmsub_pd(x.v, x.v, square.v)};
+  const StereoValue cube = square * x;
+  const Pair a = {cube, {_mm_fmsub_pd(square.v, x.v, cube.v)}};
+  return settleCube(x, a, squareLow * x);
 }
 
 }  // namespace keldarro

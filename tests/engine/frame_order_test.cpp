@@ -1,0 +1,141 @@
+// The engine works a block in runs of frames and in passes over each run;
+// the values must be those of taking every frame through the whole chain
+// before the next. The reference here does exactly that, so overflows that
+// clear a channel part-way through a run, runs cut short by the block end,
+// both encodings and both paths all have to agree with it bit for bit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "block_setup.h"
+#include "engine.h"
+#include "engine_fixture.h"
+#include "output_stage.h"
+#include "regression_scenario.h"
+#include "signal_chain.h"
+
+namespace keldarro::testing {
+namespace {
+
+// One call, frame after frame; returns how many frames overflowed.
+template <typename Sample>
+int referenceCall(EngineState& state, const Parameters& params, SetupCache& cache, const Stereo<Sample>& in,
+                  Stereo<Sample>& out) {
+  const int32_t n = static_cast<int32_t>(in.frames());
+  const BlockValues block = setupBlock(state, params, 44100.0f, n, cache);
+  const BlockConstants constants = blockConstants(state, block);
+  ChainState chain = loadChain(state);
+  CurveReachCache reach;
+  double phase = state.phase;
+  int overflows = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    ControlRun<2> control;
+    controlRun(control, phase, constants, reach, static_cast<double>(n - 1 - i), 1);
+    const FrameControl& k = control.frames[0];
+    const StereoValue x = guardInput(pairOf(in.left[i], in.right[i]), chain.generators);
+    const StereoValue mix = resampleAndMix(chain, k, x);
+    StereoValue z = clipAndStageB(chain, constants, k, blockAndStageA(chain, constants, mix));
+    const StereoMask finite = isFinite(z);
+    if (!allLanes(finite)) {
+      ++overflows;
+      clearOverflowedChannels(chain, finite);
+      z = keepWhere(finite, z);
+    }
+    storeFrame(z, chain.generators, out.left[i], out.right[i]);
+  }
+  chain.phase = phase;
+  storeChain(chain, state);
+  return overflows;
+}
+
+template <typename Sample>
+bool sameBits(const std::vector<Sample>& a, const std::vector<Sample>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Sample)) == 0;
+}
+
+bool sameState(const EngineState& a, const EngineState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct OverflowCase {
+  int block;       // frames per call
+  int burstStart;  // first frame of huge input in each call, left channel
+  int burstLength;
+  bool inPlace;
+};
+
+void PrintTo(const OverflowCase& c, std::ostream* os) {
+  *os << c.block << "-frame calls, burst of " << c.burstLength << " at " << c.burstStart
+      << (c.inPlace ? ", in place" : "");
+}
+
+template <typename Sample>
+void checkAgainstReference(const OverflowCase& c) {
+  auto engine = makeEngine();
+  EngineState state = engine->state();
+  Parameters params;
+  SetupCache cache;
+  for (Parameters* p : {&engine->parameters(), &params}) {
+    p->set(kParamMeltdown, 1.0f);
+    p->set(kParamDrive, 1.0f);
+  }
+  int overflows = 0;
+  for (int call = 0; call < 6; ++call) {
+    // Bright settings take held points every few frames, so a burst reaches
+    // the curve soon; the last calls glide down to the default.
+    const float cutoff = 1.0f - 0.1f * static_cast<float>(call);
+    engine->parameters().set(kParamCutoff, cutoff);
+    params.set(kParamCutoff, cutoff);
+    Stereo<Sample> in = testSignal<Sample>(static_cast<size_t>(c.block));
+    for (int i = c.burstStart; i < c.burstStart + c.burstLength && i < c.block; ++i)
+      in.left[static_cast<size_t>(i)] = static_cast<Sample>(sizeof(Sample) == 4 ? 3e38 : 1e308);
+    if (c.burstLength > 8) in.right[static_cast<size_t>(c.burstStart)] = in.left[static_cast<size_t>(c.burstStart)];
+    Stereo<Sample> expected(in.frames());
+    overflows += referenceCall(state, params, cache, in, expected);
+    Stereo<Sample> got = in;
+    if (c.inPlace)
+      process(*engine, got, got);
+    else
+      got = processed(*engine, in);
+    ASSERT_TRUE(sameBits(got.left, expected.left)) << "call " << call;
+    ASSERT_TRUE(sameBits(got.right, expected.right)) << "call " << call;
+    ASSERT_TRUE(sameState(engine->state(), state)) << "call " << call;
+  }
+  // Float inputs are too small to overflow the double chain.
+  if (sizeof(Sample) == 8 && c.burstLength > 0) {
+    EXPECT_GT(overflows, 0) << "the case never overflowed";
+  }
+}
+
+const OverflowCase kCases[] = {
+    {512, 0, 0, false},   {511, 0, 0, false},   {17, 0, 0, true},     {1, 0, 0, false},
+    {512, 3, 40, false},  {512, 30, 3, true},   {512, 31, 64, false}, {96, 60, 5, true},
+    {33, 32, 1, false},   {100, 0, 100, true},  {7, 2, 3, false},
+};
+
+class FrameOrder : public ::testing::TestWithParam<OverflowCase> {
+ protected:
+  void TearDown() override { selectBaselineEncoding(false); }
+};
+
+TEST_P(FrameOrder, EveryEncodingAndPathMatchesFrameByFrame) {
+  for (const bool baseline : {false, true}) {
+    selectBaselineEncoding(baseline);
+    SCOPED_TRACE(baseline ? "SSE2 encoding" : "preferred encoding");
+    checkAgainstReference<double>(GetParam());
+    checkAgainstReference<float>(GetParam());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FrameOrder, ::testing::ValuesIn(kCases));
+
+TEST(FrameOrder, BothEncodingsGiveTheScenarioHash) {
+  const uint64_t preferred = regressionScenarioHash();
+  selectBaselineEncoding(true);
+  const uint64_t baseline = regressionScenarioHash();
+  selectBaselineEncoding(false);
+  EXPECT_EQ(preferred, baseline);
+}
+
+}  // namespace
+}  // namespace keldarro::testing

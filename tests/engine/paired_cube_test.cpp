@@ -1,0 +1,75 @@
+// Both paired cubes must give math::cube's bits in each lane: the SSE2 one
+// everywhere, the fused one where the CPU runs it. Arguments cover the curve
+// weights' range densely, the ends of the range where the exact products are
+// trusted, and what lies beyond it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "paired_cube.h"
+#include "rounded_math.h"
+
+namespace keldarro {
+namespace {
+
+__attribute__((target("avx", "fma"))) StereoValue fusedCubeOf(StereoValue x) { return fusedCubePair(x); }
+
+bool fusedAvailable() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
+}
+
+uint64_t bitsOf(double x) {
+  uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+std::vector<double> arguments() {
+  std::vector<double> xs;
+  // Curve weights: t and q in [0, 1], where nearly every frame lands.
+  uint64_t state = 0x9e3779b97f4a7c15u;
+  for (int i = 0; i < 2000000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    xs.push_back(static_cast<double>(state >> 11) * 0x1p-53);
+  }
+  // Around the edges of the exact-product range, the powers of two and their
+  // neighbours, tiny and huge values, and the specials.
+  const double special[] = {0.0,         -0.0,        1.0,          0.5,           0x1p-300,
+                            0x1p300,     0x1p-341,    0x1p341,      1e-310,        0x1p-1074,
+                            1.7e308,     0.99999999,  1.0000000001, 0x1.fffffffffffffp-1,
+                            std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (double s : special) {
+    double up = s, down = s;
+    for (int k = 0; k < 8; ++k) {
+      xs.push_back(up), xs.push_back(-up), xs.push_back(down), xs.push_back(-down);
+      up = std::nextafter(up, std::numeric_limits<double>::infinity());
+      down = std::nextafter(down, 0.0);
+    }
+  }
+  return xs;
+}
+
+TEST(PairedCube, EveryLaneIsTheCorrectlyRoundedCube) {
+  const std::vector<double> xs = arguments();
+  const bool fused = fusedAvailable();
+  for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+    const StereoValue x = pairOf(xs[i], xs[i + 1]);
+    const uint64_t left = bitsOf(math::cube(xs[i])), right = bitsOf(math::cube(xs[i + 1]));
+    const StereoValue plain = cubePair(x);
+    ASSERT_EQ(bitsOf(leftOf(plain)), left) << xs[i];
+    ASSERT_EQ(bitsOf(rightOf(plain)), right) << xs[i + 1];
+    if (fused) {
+      const StereoValue f = fusedCubeOf(x);
+      ASSERT_EQ(bitsOf(leftOf(f)), left) << xs[i];
+      ASSERT_EQ(bitsOf(rightOf(f)), right) << xs[i + 1];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace keldarro
