@@ -1,8 +1,8 @@
 # Thin wrapper around CMake presets; CMake is the build.
 PRESETS      := linux win64 win32
-TEST_PRESETS := linux linux-sanitize win64 win32
+TEST_PRESETS := linux linux-sanitize win64 win32 linux-fuzz linux-tsan
 
-.PHONY: all test bench demo plots deps test-deps plot-deps clean $(addprefix build-,$(TEST_PRESETS))
+.PHONY: all test stress bench demo plots deps test-deps plot-deps clean $(addprefix build-,$(TEST_PRESETS))
 
 all: deps $(addprefix build-,$(PRESETS))
 
@@ -10,6 +10,11 @@ test: test-deps $(addprefix build-,$(TEST_PRESETS))
 	@set -e; for p in $(TEST_PRESETS); do \
 	  echo "== tests: $$p"; ctest --preset $$p; \
 	done
+
+# The long reliability runs (see tests/reliability/run-stress.sh): about
+# half an hour.
+stress: test-deps $(addprefix build-,$(TEST_PRESETS))
+	tests/reliability/run-stress.sh
 
 bench: deps build-linux
 	build/linux/bench/keldarro_bench

@@ -97,8 +97,16 @@ __attribute__((noinline)) void processFramesSse2(EngineState& state, const Block
   processFrames<false>(state, block, inputs, outputs, sampleFrames);
 }
 
+// clang takes the target as one string and knows no vector width per
+// function; the width is a matter of speed only, never of the results.
+#if defined(__clang__)
+#define KELDARRO_VEX_TARGET target("avx,fma")
+#else
+#define KELDARRO_VEX_TARGET target("avx,fma,prefer-vector-width=128")
+#endif
+
 template <typename Sample>
-__attribute__((noinline, target("avx", "fma", "prefer-vector-width=128"))) void processFramesVex(
+__attribute__((noinline, KELDARRO_VEX_TARGET)) void processFramesVex(
     EngineState& state, const BlockValues& block, const Sample* const* inputs, Sample* const* outputs,
     int32_t sampleFrames) {
   processFrames<true>(state, block, inputs, outputs, sampleFrames);

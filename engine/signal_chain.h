@@ -190,9 +190,9 @@ KELDARRO_ALWAYS_INLINE void storeCurveWeights(FrameControl& k0, FrameControl& k1
 // The curve weights of a run with fused cubes, for CPUs with AVX and FMA
 // only. A call of its own because everything the fused cube is inlined into
 // must be compiled for those instructions; one call per run costs nothing.
-__attribute__((noinline, target("avx", "fma"))) inline void fusedCurveWeights(const double* ts,
-                                                                             FrameControl* frames,
-                                                                             int32_t count) {
+__attribute__((noinline, target("avx,fma"))) inline void fusedCurveWeights(const double* ts,
+                                                                           FrameControl* frames,
+                                                                           int32_t count) {
   for (int32_t j = 0; j < count; j += 2) {
     const StereoValue t = loadPair(&ts[j]);
     const StereoValue q = both(1.0) - t;

@@ -45,6 +45,9 @@ class Keldarro : public AudioEffectX {
   VstInt32 canDo(const char* text) override;
   VstPlugCategory getPlugCategory() override;
 
+  // The engine's running state, for inspection (tests, diagnostics).
+  const EngineState& engineState() const { return engine.state(); }
+
  private:
   char programName[kVstMaxProgNameLen + 1];
   // Transparent comparison: a host's text is looked up without copying it.

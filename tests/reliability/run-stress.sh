@@ -1,0 +1,38 @@
+#!/bin/sh
+# The long reliability runs behind `make stress`, on builds that exist
+# already (the Makefile builds them first):
+#   - the long run, ten minutes of audio at each of 44100, 48000 and 96000 Hz,
+#     with the silence timing judged: natively, under AddressSanitizer and
+#     UndefinedBehaviorSanitizer, and through Keldarro64.dll and
+#     Keldarro32.dll under Wine;
+#   - the concurrency test for a minute under ThreadSanitizer;
+#   - the fuzzer for ten minutes from the committed seeds, at low priority.
+# Override the lengths with STRESS_AUDIO_SECONDS, STRESS_THREAD_SECONDS and
+# STRESS_FUZZ_SECONDS.
+set -eu
+cd "$(dirname "$0")/../.."
+audio=${STRESS_AUDIO_SECONDS:-600}
+threads=${STRESS_THREAD_SECONDS:-60}
+fuzz=${STRESS_FUZZ_SECONDS:-600}
+dir=tests/reliability
+
+echo "== long run, $audio s of audio per rate (linux)"
+KELDARRO_STRESS_SECONDS=$audio build/linux/$dir/reliability_long_run_tests --gtest_brief=1
+
+echo "== long run, $audio s of audio per rate (linux-sanitize)"
+KELDARRO_STRESS_SECONDS=$audio build/linux-sanitize/$dir/reliability_long_run_tests --gtest_brief=1
+
+for p in win64 win32; do
+  echo "== long run through the binary, $audio s of audio per rate ($p, Wine)"
+  KELDARRO_STRESS_SECONDS=$audio cmake/wine-run build/$p/$dir/reliability_binary_tests.exe --gtest_brief=1
+done
+
+echo "== concurrency for $threads s (linux-tsan)"
+KELDARRO_STRESS_SECONDS=$threads build/linux-tsan/$dir/reliability_concurrency_tests --gtest_brief=1
+
+echo "== fuzzing for $fuzz s (linux-fuzz)"
+work=build/linux-fuzz/$dir/fuzz-corpus
+artifacts=build/linux-fuzz/$dir/fuzz-artifacts
+mkdir -p "$work" "$artifacts"
+nice -n 10 build/linux-fuzz/$dir/keldarro_fuzz -max_total_time="$fuzz" -max_len=2048 -timeout=20 \
+  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$dir/corpus"
