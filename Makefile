@@ -11,8 +11,8 @@ test: test-deps $(addprefix build-,$(TEST_PRESETS))
 	  echo "== tests: $$p"; ctest --preset $$p; \
 	done
 
-# The long reliability runs (see tests/reliability/run-stress.sh): about
-# half an hour.
+# The long reliability runs (see tests/reliability/run-stress.sh): about a
+# quarter of an hour, ten minutes of it fuzzing.
 stress: test-deps $(addprefix build-,$(TEST_PRESETS))
 	tests/reliability/run-stress.sh
 

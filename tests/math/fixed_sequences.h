@@ -54,7 +54,9 @@ void forEachSequenceArgument(F f) {
     const double s =
         static_cast<double>(static_cast<float>(1000.0 + r.unit() * 999000.0)) * 2.2675736961451248e-05;
     f(Function::Power, s, 0.5 - (s - 1.0) * 0.0375);
-    f(Function::Power, r.logUniform(-20, 19), (r.unit() - 0.5) * 100.0);
+    // Drawn one after the other: argument order is unspecified in C++.
+    const double exponent = (r.unit() - 0.5) * 100.0;
+    f(Function::Power, r.logUniform(-20, 19), exponent);
 
     f(Function::Tangent, r.unit() * 0x1.921fb54442d18p+0, 0.0);
     f(Function::Tangent, (15500.0 / static_cast<double>(31001 + r.next() % 969000)) * 3.141592653589793, 0.0);
