@@ -20,7 +20,6 @@ constexpr VstInt32 kBankParametersMagic = fourCharCode('F', 'x', 'B', 'k');
 constexpr VstInt32 kBankChunkMagic = fourCharCode('F', 'B', 'C', 'h');
 
 // Sizes of the fixed parts after chunkMagic and byteSize.
-constexpr std::size_t kHeaderCommon = 5 * 4;  // fxMagic, version, fxID, fxVersion, count
 constexpr std::size_t kBankReserved = 128;    // currentProgram (version 2) and future
 constexpr std::size_t kRecordPrefix = 8;      // chunkMagic, byteSize
 
