@@ -125,13 +125,6 @@ struct CurveWeights {
   StereoValue t, q, q2, q3, t3;
 };
 
-KELDARRO_ALWAYS_INLINE CurveWeights curveWeights(double reach, double phase) {
-  const double t = reach * phase;
-  const double q = 1.0 - t;
-  const StereoValue cubes = cubePair(pairOf(q, t));
-  return {both(t), both(q), both(chain_math::square(q)), both(leftOf(cubes)), both(rightOf(cubes))};
-}
-
 // Cubic Bézier through the held points, from the oldest (t = 0) towards the
 // newest (t = 1).
 KELDARRO_ALWAYS_INLINE StereoValue bezier(const ChainState& s, const CurveWeights& w) {

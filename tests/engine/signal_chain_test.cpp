@@ -71,6 +71,13 @@ TEST(SignalChain, MeltdownBlendsBetweenSumAndCurrentSample) {
   EXPECT_EQ(e->state().point1L, 0.375);
 }
 
+// The weights of curve parameter t = reach × phase, as the control pass forms them.
+CurveWeights curveWeights(double reach, double phase) {
+  const double t = reach * phase;
+  const double q = 1.0 - t;
+  return {both(t), both(q), both(math::square(q)), both(math::cube(q)), both(math::cube(t))};
+}
+
 TEST(SignalChain, BezierRunsFromOldestToNewestPoint) {
   ChainState s = loadChain(EngineState{});
   s.point1 = pairOf(4.0, -4.0);  // newest
