@@ -148,9 +148,11 @@ TEST_F(CommandLine, SavedPresetRendersExactlyAsTheSameSettings) {
   render("by-program.wav", {"--preset", "dark.fxp"});
   render("by-bank.wav", {"--preset", "dark.fxb"});
   render("default.wav", {});
-  EXPECT_EQ(bytesOf(path("by-set.wav")), bytesOf(path("by-program.wav")));
-  EXPECT_EQ(bytesOf(path("by-set.wav")), bytesOf(path("by-bank.wav")));
-  EXPECT_NE(bytesOf(path("by-set.wav")), bytesOf(path("default.wav")));
+  // Samples, not file bytes: the float formats' peak chunk carries the time of writing.
+  auto samplesOf = [&](const std::string& name) { return testing::readSound(path(name)).samples; };
+  EXPECT_EQ(samplesOf("by-set.wav"), samplesOf("by-program.wav"));
+  EXPECT_EQ(samplesOf("by-set.wav"), samplesOf("by-bank.wav"));
+  EXPECT_NE(samplesOf("by-set.wav"), samplesOf("default.wav"));
 }
 
 TEST_F(CommandLine, PresetShowReadsEveryFieldBack) {
