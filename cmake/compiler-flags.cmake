@@ -22,4 +22,9 @@ endif()
 if(WIN32)
   # Programs and DLLs must run without MinGW's runtime DLLs beside them.
   add_link_options(-static-libgcc -static-libstdc++ -static)
+  # The Windows compilers do not realign the stack to 32 bytes, yet may move
+  # 256-bit values to and from it with aligned instructions (the AVX code
+  # path); the assembler writes every such move as its unaligned form, which
+  # is as fast on aligned data.
+  add_compile_options(-Wa,-muse-unaligned-vector-move)
 endif()

@@ -43,14 +43,14 @@ KELDARRO_ALWAYS_INLINE void designLowpass(double frequency, double* stage) {
   stage[kStageB2] = ((1.0 - kq) + k2) * norm;
 }
 
-// Both stages' coefficients, the same for both channels.
+// Both stages' coefficients, the same for both channels; a1 and a2 follow
+// from a0 (see StageRecursion).
 struct StageCoefficients {
-  StereoValue a0, a1, a2, b1, b2;
+  StereoValue a0, b1, b2;
 };
 
 KELDARRO_ALWAYS_INLINE StageCoefficients coefficientsOf(const double* stage) {
-  return {both(stage[kStageA0]), both(stage[kStageA1]), both(stage[kStageA2]),
-          both(stage[kStageB1]), both(stage[kStageB2])};
+  return {both(stage[kStageA0]), both(stage[kStageB1]), both(stage[kStageB2])};
 }
 
 // One stage's direct-form-I history for both channels.
@@ -70,27 +70,59 @@ KELDARRO_ALWAYS_INLINE void storeHistory(const StageHistory& h, double* stage) {
   stage[kStageOutL2] = leftOf(h.out2), stage[kStageOutR2] = rightOf(h.out2);
 }
 
-KELDARRO_ALWAYS_INLINE void shiftHistory(StageHistory& h, StereoValue in, StereoValue out) {
-  h.in2 = h.in1;
-  h.in1 = in;
-  h.out2 = h.out1;
-  h.out1 = out;
+// The steps take a0 times the input and a0 times each of the last two
+// inputs, and keep the last two outputs. The design makes a1 exactly a0 + a0
+// and a2 exactly a0, so a1 · in1 is the doubled a0 · in1 that the frame
+// before formed, and a2 · in2 the a0 · in2 of the frame before that: one
+// product per frame instead of three, with the same values. Doubling is
+// exact, so (a0 + a0) · x and a0 · x + a0 · x can differ only where a0 · x is
+// subnormal; such a term is lost in the rounding of the sum beside any term
+// above the flush threshold, and a sum of terms that are all that small is
+// flushed to 0 either way.
+struct ScaledInputs {
+  StereoValue now, last, beforeLast;  // a0 · input, a0 · in1, a0 · in2
+};
+
+struct StageOutputs {
+  StereoValue out1, out2;
+};
+
+KELDARRO_ALWAYS_INLINE ScaledInputs scaledInputs(const StageCoefficients& k, StereoValue in,
+                                                 const StageHistory& h) {
+  return {k.a0 * in, k.a0 * h.in1, k.a0 * h.in2};
 }
 
-// Stage A on the DC-blocked value; its history keeps the unclipped output.
-KELDARRO_ALWAYS_INLINE StereoValue stageAStep(const StageCoefficients& k, StageHistory& h, StereoValue v) {
-  StereoValue y = ((k.a1 * h.in1 + k.a0 * v) + k.a2 * h.in2) - k.b1 * h.out1 - k.b2 * h.out2;
+KELDARRO_ALWAYS_INLINE StageOutputs outputsOf(const StageHistory& h) { return {h.out1, h.out2}; }
+
+KELDARRO_ALWAYS_INLINE StereoValue feedback(const StageCoefficients& k, StageOutputs& o, StereoValue sum) {
+  StereoValue y = sum - k.b1 * o.out1 - k.b2 * o.out2;
   y = flushBelow(y, kStageFlushBelow);
-  shiftHistory(h, v, y);
+  o.out2 = o.out1;
+  o.out1 = y;
   return y;
 }
 
-// Stage B on the clipped value; its input history holds clipped values.
-KELDARRO_ALWAYS_INLINE StereoValue stageBStep(const StageCoefficients& k, StageHistory& h, StereoValue sc) {
-  StereoValue z = ((k.a0 * sc + k.a1 * h.in1) + k.a2 * h.in2) - k.b1 * h.out1 - k.b2 * h.out2;
-  z = flushBelow(z, kStageFlushBelow);
-  shiftHistory(h, sc, z);
-  return z;
+// Stage A on the DC-blocked value v: ((a1·in1 + a0·v) + a2·in2) − b1·out1 −
+// b2·out2. Its history keeps the unclipped output.
+KELDARRO_ALWAYS_INLINE StereoValue stageAStep(const StageCoefficients& k, StageOutputs& o, const ScaledInputs& s) {
+  return feedback(k, o, ((s.last + s.last) + s.now) + s.beforeLast);
+}
+
+// Stage B on the clipped value sc: ((a0·sc + a1·in1) + a2·in2) − b1·out1 −
+// b2·out2. Its input history holds clipped values.
+KELDARRO_ALWAYS_INLINE StereoValue stageBStep(const StageCoefficients& k, StageOutputs& o, const ScaledInputs& s) {
+  return feedback(k, o, (s.now + (s.last + s.last)) + s.beforeLast);
+}
+
+// One step on a whole history, as a frame taken alone does it.
+using StageStep = StereoValue (*)(const StageCoefficients&, StageOutputs&, const ScaledInputs&);
+
+template <StageStep kStep>
+KELDARRO_ALWAYS_INLINE StereoValue stepHistory(const StageCoefficients& k, StageHistory& h, StereoValue in) {
+  StageOutputs o = outputsOf(h);
+  const StereoValue out = kStep(k, o, scaledInputs(k, in, h));
+  h = {in, h.in1, o.out1, o.out2};
+  return out;
 }
 
 // Clears the history of the channels whose mask lane is not set.

@@ -10,7 +10,7 @@ namespace keldarro {
 namespace {
 
 // The frames of one call through the chain, after the setup.
-template <bool kFusedCubes, typename Sample>
+template <typename Cubes, typename Sample>
 KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues& block, const Sample* const* inputs,
                                           Sample* const* outputs, int32_t sampleFrames) {
   const BlockConstants constants = blockConstants(state, block);
@@ -26,18 +26,30 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // the control values, then the resampler and mix, then the filters. Every
   // value is the one the frame-by-frame order gives.
   constexpr int32_t kRun = 32;
-  // One spare frame: an odd run's glide pass fills a pair.
-  ControlRun<kRun + 1> control;
-  StereoValue guarded[kRun], mixed[kRun];
+  ControlRun<kRun> control;
+  StereoValue guarded[kRun];
   GeneratorPair stepped[kRun];
+  // Each stage's inputs and a0 times them, from two frames before the run.
+  constexpr int32_t kBefore = 2;
+  StereoValue blocked[kRun + kBefore], scaledBlocked[kRun + kBefore];
+  StereoValue clipped[kRun + kBefore];
+  const StageCoefficients& stages = constants.stages;
+  // A gain that is not finite spoils values that the stage states do not
+  // show (see below).
+  const bool gainsFinite = allLanes(isFinite(pairOf(rightOf(constants.driveOutputStart),
+                                                    rightOf(constants.driveOutputEnd))));
   for (int32_t first = 0; first < sampleFrames; first += kRun) {
     const int32_t count = sampleFrames - first < kRun ? sampleFrames - first : kRun;
-    controlRun<kFusedCubes>(control, phase, constants, reach, static_cast<double>(sampleFrames - 1 - first), count);
+    controlRun(control, phase, constants, reach, static_cast<double>(sampleFrames - 1 - first), count, Cubes{});
 
     // Where an overflow sends the run back to: the state at its start.
     const ChainState runStart = chain;
+    blocked[0] = chain.stageA.in2, blocked[1] = chain.stageA.in1;
+    scaledBlocked[0] = stages.a0 * blocked[0], scaledBlocked[1] = stages.a0 * blocked[1];
+    clipped[0] = chain.stageB.in2, clipped[1] = chain.stageB.in1;
     // Every input of the run is read before any output of it is written:
-    // the host may process in place.
+    // the host may process in place. The DC blocker goes with the resampler
+    // and the mix, so that the filter pass holds only the stages.
     for (int32_t j = 0; j < count; ++j) {
       const int32_t i = first + j;
       const StereoValue x = guardInput(pairOf(static_cast<double>(inL[i]), static_cast<double>(inR[i])),
@@ -45,32 +57,53 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       chain.generators = xorshiftStep(chain.generators);
       guarded[j] = x;
       stepped[j] = chain.generators;
-      mixed[j] = resampleAndMix(chain, control.frames[j], x);
+      const StereoValue v = dcBlock(chain.dcState, resampleAndMix(chain, control, j, x), constants);
+      blocked[j + kBefore] = v;
+      scaledBlocked[j + kBefore] = stages.a0 * v;
     }
     // Stage A runs one frame ahead of stage B, so that each step of the loop
     // holds two short recursions side by side instead of one long chain.
-    bool overflowed = false;
-    StereoValue y = blockAndStageA(chain, constants, mixed[0]);
-    for (int32_t j = 0; j < count; ++j) {
+    StageOutputs stageA = outputsOf(chain.stageA), stageB = outputsOf(chain.stageB);
+    StereoValue scaledClipped1 = stages.a0 * clipped[1], scaledClipped2 = stages.a0 * clipped[0];
+    auto stageAAt = [&](int32_t j) {
+      return stageAStep(stages, stageA,
+                        {scaledBlocked[j + kBefore], scaledBlocked[j + kBefore - 1], scaledBlocked[j + kBefore - 2]});
+    };
+    auto stageBAt = [&](int32_t j, StereoValue y) {
+      const StereoValue sc = softClip(y);
+      clipped[j + kBefore] = sc;
+      const StereoValue scaled = stages.a0 * sc;
+      const StereoValue z = stageBStep(stages, stageB, {scaled, scaledClipped1, scaledClipped2});
+      scaledClipped2 = scaledClipped1;
+      scaledClipped1 = scaled;
+      return applyOutputGain(z, control.output[j]);
+    };
+    StereoValue y = stageAAt(0);
+    for (int32_t j = 0; j + 1 < count; ++j) {
       const StereoValue clipperInput = y;
-      if (j + 1 < count) y = blockAndStageA(chain, constants, mixed[j + 1]);
-      const StereoValue z = clipAndStageB(chain, constants, control.frames[j], clipperInput);
-      if (!allLanes(isFinite(z))) {
-        overflowed = true;
-        break;
-      }
-      storeSteppedFrame(z, stepped[j], outL[first + j], outR[first + j]);
+      y = stageAAt(j + 1);
+      storeSteppedFrame(stageBAt(j, clipperInput), stepped[j], outL[first + j], outR[first + j]);
     }
+    storeSteppedFrame(stageBAt(count - 1, y), stepped[count - 1], outL[first + count - 1],
+                      outR[first + count - 1]);
+    chain.stageA = {blocked[count + 1], blocked[count], stageA.out1, stageA.out2};
+    chain.stageB = {clipped[count + 1], clipped[count], stageB.out1, stageB.out2};
+    // Whether a value overflowed is looked at once the run is through: a
+    // value that is not finite leaves stage B's history not finite for the
+    // rest of the run (b1 · out1 is then infinite or NaN in every later
+    // frame), and with finite gains no other value can be.
+    const bool overflowed = !gainsFinite || !allLanes(isFinite(stageB.out1));
     if (overflowed) {
       // The overflowed channels restart clean after their frame, which the
       // passes cannot know ahead: the run goes again frame by frame from its
-      // start, on the inputs as guarded the first time.
+      // start, on the inputs as guarded the first time, and writes every
+      // output of the run anew.
       const GeneratorPair generators = chain.generators;
       chain = runStart;
       chain.generators = generators;
       for (int32_t j = 0; j < count; ++j) {
-        const StereoValue mix = resampleAndMix(chain, control.frames[j], guarded[j]);
-        StereoValue z = clipAndStageB(chain, constants, control.frames[j], blockAndStageA(chain, constants, mix));
+        const StereoValue mix = resampleAndMix(chain, control, j, guarded[j]);
+        StereoValue z = clipAndStageB(chain, constants, control.output[j], blockAndStageA(chain, constants, mix));
         const StereoMask finite = isFinite(z);
         if (!allLanes(finite)) {
           clearOverflowedChannels(chain, finite);
@@ -94,7 +127,7 @@ template <typename Sample>
 __attribute__((noinline)) void processFramesSse2(EngineState& state, const BlockValues& block,
                                                  const Sample* const* inputs, Sample* const* outputs,
                                                  int32_t sampleFrames) {
-  processFrames<false>(state, block, inputs, outputs, sampleFrames);
+  processFrames<PlainCubes>(state, block, inputs, outputs, sampleFrames);
 }
 
 // clang takes the target as one string and knows no vector width per
@@ -109,7 +142,7 @@ template <typename Sample>
 __attribute__((noinline, KELDARRO_VEX_TARGET)) void processFramesVex(
     EngineState& state, const BlockValues& block, const Sample* const* inputs, Sample* const* outputs,
     int32_t sampleFrames) {
-  processFrames<true>(state, block, inputs, outputs, sampleFrames);
+  processFrames<FusedCubes>(state, block, inputs, outputs, sampleFrames);
 }
 
 bool vexAvailable() {

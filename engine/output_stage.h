@@ -16,21 +16,21 @@ constexpr double kDitherScale = 5.5e-36;
 constexpr int kDitherExponentOffset = 62;
 
 // 2^(e + 62) per lane, where e is the base-2 exponent (frexp convention, 0
-// for 0) that the value has once rounded to float. Read straight from the
-// bits of the rounded value widened back to double: every float, subnormal
-// ones included, is a normal double, so its exponent field is e + 1022. Zero
-// and non-finite values take e = 0 (a non-finite sum stays non-finite
-// whatever the noise).
+// for 0) that the value has once rounded to float. Every float, subnormal
+// ones included, widens to a normal double, whose exponent bits alone are
+// the power 2^(e − 1); times 2^63 that is 2^(e + 62), exactly. Zero and
+// non-finite values (their exponent bits give 0 and infinity) take e = 0 (a
+// non-finite sum stays non-finite whatever the noise). Only floating-point
+// operations: moving between the integer and the floating-point side of the
+// register file costs latency that the whole frame waits for.
 KELDARRO_ALWAYS_INLINE StereoValue ditherScale(__m128 rounded) {
-  const __m128i bits = _mm_castpd_si128(_mm_cvtps_pd(rounded));
-  const __m128i field = _mm_and_si128(_mm_srli_epi64(bits, 52), _mm_set_epi32(0, 0x7ff, 0, 0x7ff));
-  const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(field, _mm_setzero_si128()),
-                                       _mm_cmpeq_epi32(field, _mm_set_epi32(0, 0x7ff, 0, 0x7ff)));
-  const __m128i unitField = _mm_set_epi32(0, 1022, 0, 1022);
-  const __m128i exponentField = _mm_or_si128(_mm_and_si128(special, unitField), _mm_andnot_si128(special, field));
-  // 2^(e + 62) has the exponent field (e + 62) + 1023 = field + 63.
-  const __m128i scaleField = _mm_add_epi32(exponentField, _mm_set_epi32(0, 63, 0, 63));
-  return {_mm_castsi128_pd(_mm_slli_epi64(scaleField, 52))};
+  const __m128d exponentBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000LL));
+  const __m128d power = _mm_and_pd(_mm_cvtps_pd(rounded), exponentBits);
+  const StereoValue scale = {_mm_mul_pd(power, _mm_set1_pd(0x1p63))};
+  // Every other float gives a scale from 2^-86 to 2^190.
+  const StereoMask special = {_mm_or_pd(_mm_cmplt_pd(scale.v, _mm_set1_pd(0x1p-100)),
+                                        _mm_cmpgt_pd(scale.v, _mm_set1_pd(0x1p200)))};
+  return select(special, both(0x1p62), scale);
 }
 
 // The largest finite float. An output gain far above 1 takes finite values

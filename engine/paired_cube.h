@@ -1,5 +1,5 @@
-// Two correctly rounded cubes at once: the curve's q³ and t³ of a frame side
-// by side in one register. Each lane runs the exact-product fast path of
+// Correctly rounded cubes two or four at once: the curve's q³ and t³ side by
+// side in one register. Each lane runs the exact-product fast path of
 // math::cube (Dekker products, then a rounding test); a lane whose test is
 // inconclusive, or whose argument lies outside the range where the exact
 // products cannot under- or overflow, is recomputed by math::cube itself.
@@ -63,17 +63,35 @@ KELDARRO_ALWAYS_INLINE StereoValue cubePair(StereoValue x) {
   return settleCube(x, a, p.lo * x);
 }
 
-// The same on a CPU with fused multiply-adds. Where the rounding test counts
-// (the range above), Dekker's products are exact, so a fused a · b − p gives
-// the very same low parts: every intermediate, the test and the result are
-// the bits of cubePair.
-__attribute__((target("fma"))) KELDARRO_ALWAYS_INLINE StereoValue fusedCubePair(StereoValue x) {
-  using namespace paired_cube_detail;
-  const StereoValue square = x * x;
-  const StereoValue squareLow = {_mm_fmsub_pd(x.v, x.v, square.v)};
-  const StereoValue cube = square * x;
-  const Pair a = {cube, {_mm_fmsub_pd(square.v, x.v, cube.v)}};
-  return settleCube(x, a, squareLow * x);
+// Four lanes at once on a CPU with AVX and fused multiply-adds. Where the
+// rounding test counts (the range above), Dekker's products are exact, so a
+// fused a · b − p gives the very same low parts: every intermediate, the test
+// and the result of each lane are the bits of cubePair.
+__attribute__((target("avx,fma"))) inline __m256d fusedCubeQuad(__m256d x) {
+  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+  const __m256d square = _mm256_mul_pd(x, x);
+  const __m256d squareLow = _mm256_fmsub_pd(x, x, square);
+  const __m256d cube = _mm256_mul_pd(square, x);
+  const __m256d cubeLow = _mm256_fmsub_pd(square, x, cube);
+  const __m256d ax = _mm256_and_pd(x, absMask);
+  const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(ax, _mm256_set1_pd(0x1p-300), _CMP_GE_OQ),
+                                        _mm256_cmp_pd(ax, _mm256_set1_pd(0x1p300), _CMP_LE_OQ));
+  const __m256d tail = _mm256_add_pd(cubeLow, _mm256_mul_pd(squareLow, x));
+  const __m256d h = _mm256_add_pd(cube, tail);
+  const __m256d l = _mm256_sub_pd(tail, _mm256_sub_pd(h, cube));
+  const __m256d e = _mm256_mul_pd(_mm256_and_pd(h, absMask), _mm256_set1_pd(0x1p-102));
+  const __m256d up = _mm256_add_pd(h, _mm256_add_pd(l, e));
+  const __m256d down = _mm256_add_pd(h, _mm256_sub_pd(l, e));
+  const int settled = _mm256_movemask_pd(_mm256_and_pd(inRange, _mm256_cmp_pd(up, down, _CMP_EQ_OQ)));
+  if (settled == 15) return up;
+  // Unaligned on purpose: 64-bit Windows compilers do not realign the stack
+  // to 32 bytes.
+  double lanes[4], args[4];
+  _mm256_storeu_pd(lanes, up);
+  _mm256_storeu_pd(args, x);
+  for (int i = 0; i < 4; ++i)
+    if (!(settled & (1 << i))) lanes[i] = math::cube(args[i]);
+  return _mm256_loadu_pd(lanes);
 }
 
 }  // namespace keldarro

@@ -87,26 +87,42 @@ KELDARRO_ALWAYS_INLINE StereoValue guardInput(StereoValue x, GeneratorPair gener
   return select(tiny, asDoubles(generators) * both(kInputGuardScale), x);
 }
 
+// Up to this curve rate the reach is exactly 1.0 (see math::kReachSaturation;
+// halving the rate is exact).
+constexpr double kSaturatedRate = 2.0 * math::kReachSaturation;
+
 // The reach changes only when the curve rate does. A steady rate still
 // wobbles between neighbouring doubles as the glide weights round (up to
-// three of them for some rates), so the last four rates are remembered.
+// three of them for some rates), so the last four rates are remembered. The
+// lookup compares all four at once: which one matches changes from frame to
+// frame, and a branch on it would be mispredicted all the time.
 class CurveReachCache {
  public:
-  __attribute__((always_inline)) double operator()(double c) {
-    if (c == rate_[0]) return reach_[0];
-    if (c == rate_[1]) return reach_[1];
-    if (c == rate_[2]) return reach_[2];
-    if (c == rate_[3]) return reach_[3];
-    for (int i = kSize - 1; i > 0; --i) rate_[i] = rate_[i - 1], reach_[i] = reach_[i - 1];
-    rate_[0] = c, reach_[0] = chain_math::curveReach(c);
-    return reach_[0];
+  KELDARRO_ALWAYS_INLINE double operator()(double c) {
+    if (c <= kSaturatedRate) return 1.0;
+    const __m128d rate = _mm_set1_pd(c);
+    const __m128d low = _mm_cmpeq_pd(rate, _mm_load_pd(&rate_[0]));
+    const __m128d high = _mm_cmpeq_pd(rate, _mm_load_pd(&rate_[2]));
+    if (_mm_movemask_pd(_mm_or_pd(low, high)) == 0) return remember(c);
+    // The rates held differ, so exactly one lane matches.
+    const __m128d reach =
+        _mm_or_pd(_mm_and_pd(low, _mm_load_pd(&reach_[0])), _mm_and_pd(high, _mm_load_pd(&reach_[2])));
+    return _mm_cvtsd_f64(_mm_or_pd(reach, _mm_unpackhi_pd(reach, reach)));
   }
 
  private:
+  __attribute__((noinline)) double remember(double c) {
+    next_ = (next_ + 1) % kSize;
+    rate_[next_] = c;
+    reach_[next_] = chain_math::curveReach(c);
+    return reach_[next_];
+  }
+
   static constexpr int kSize = 4;
   static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-  double rate_[kSize] = {kNone, kNone, kNone, kNone};
-  double reach_[kSize] = {0.0, 0.0, 0.0, 0.0};
+  alignas(16) double rate_[kSize] = {kNone, kNone, kNone, kNone};
+  alignas(16) double reach_[kSize] = {0.0, 0.0, 0.0, 0.0};
+  int next_ = 0;
 };
 
 // A new held point: the rate-weighted input sum, blended towards the current
@@ -119,14 +135,13 @@ KELDARRO_ALWAYS_INLINE void takePoint(ChainState& s, StereoValue x, double meltd
   s.accum = both(0.0);
 }
 
-// Bernstein weights of one frame, shared by both channels and so the same
-// in both lanes.
+// Cubic Bézier through the held points, from the oldest (t = 0) towards the
+// newest (t = 1), with the Bernstein weights of one frame (the same in both
+// lanes: the channels share the curve parameter).
 struct CurveWeights {
   StereoValue t, q, q2, q3, t3;
 };
 
-// Cubic Bézier through the held points, from the oldest (t = 0) towards the
-// newest (t = 1).
 KELDARRO_ALWAYS_INLINE StereoValue bezier(const ChainState& s, const CurveWeights& w) {
   const StereoValue three = both(3.0);
   return ((s.point3 * three * w.q2 * w.t + w.q3 * s.point4) + s.point2 * three * w.q * w.t * w.t) +
@@ -157,60 +172,51 @@ KELDARRO_ALWAYS_INLINE void clearOverflowedChannels(ChainState& s, StereoMask fi
   keepOnly(finite, s.stageB);
 }
 
-// What a frame needs that does not depend on the signal: the glided values,
-// the phase step with its take flag and the curve weights. Worked out for a
-// run of frames ahead of the signal so that the signal pass keeps its state in
-// registers. Values the signal pass multiplies both lanes by are stored in
-// both lanes already.
-struct FrameControl {
-  StereoValue cutoff, over, under, drive, output;
-  CurveWeights curve;
-  double meltdown;
-  bool take;
-};
-
-// The curve weights of two frames, from t and q and their cubes.
-KELDARRO_ALWAYS_INLINE void storeCurveWeights(FrameControl& k0, FrameControl& k1, StereoValue t, StereoValue q,
-                                              StereoValue q3, StereoValue t3) {
-  const StereoValue q2 = q * q;
-  k0.curve.t = {_mm_unpacklo_pd(t.v, t.v)}, k1.curve.t = {_mm_unpackhi_pd(t.v, t.v)};
-  k0.curve.q = {_mm_unpacklo_pd(q.v, q.v)}, k1.curve.q = {_mm_unpackhi_pd(q.v, q.v)};
-  k0.curve.q2 = {_mm_unpacklo_pd(q2.v, q2.v)}, k1.curve.q2 = {_mm_unpackhi_pd(q2.v, q2.v)};
-  k0.curve.q3 = {_mm_unpacklo_pd(q3.v, q3.v)}, k1.curve.q3 = {_mm_unpackhi_pd(q3.v, q3.v)};
-  k0.curve.t3 = {_mm_unpacklo_pd(t3.v, t3.v)}, k1.curve.t3 = {_mm_unpackhi_pd(t3.v, t3.v)};
-}
-
-// The curve weights of a run with fused cubes, for CPUs with AVX and FMA
-// only. A call of its own because everything the fused cube is inlined into
-// must be compiled for those instructions; one call per run costs nothing.
-__attribute__((noinline, target("avx,fma"))) inline void fusedCurveWeights(const double* ts,
-                                                                           FrameControl* frames,
-                                                                           int32_t count) {
-  for (int32_t j = 0; j < count; j += 2) {
-    const StereoValue t = loadPair(&ts[j]);
-    const StereoValue q = both(1.0) - t;
-    storeCurveWeights(frames[j], frames[j + 1], t, q, fusedCubePair(q), fusedCubePair(t));
-  }
-}
-
-// The control values of a run of frames, in three passes whose frames do not
-// wait for each other except for the phase step: the glide and the cubes go
-// two frames to a register (each lane the same operations as one frame
-// alone), and only the phase recurrence runs frame after frame.
+// What the frames of a run need that does not depend on the signal: the
+// glided values, the take flag and the curve weights, one array per value so
+// that the control pass stores two frames with one instruction and the signal
+// pass reads a value into both lanes with one load. Worked out ahead of the
+// signal so that the signal pass keeps its state in registers. One spare
+// frame: the control pass goes two frames at a time.
 template <int32_t kRun>
 struct ControlRun {
-  FrameControl frames[kRun];
-  double cutoff[kRun + 1];
-  double t[kRun + 1];
+  static constexpr int32_t kCapacity = kRun + 2;
+  double cutoff[kCapacity], over[kCapacity], under[kCapacity], meltdown[kCapacity], drive[kCapacity],
+      output[kCapacity];
+  double t[kCapacity], q[kCapacity], q2[kCapacity], q3[kCapacity], t3[kCapacity];
+  bool take[kCapacity];
+
+  KELDARRO_ALWAYS_INLINE CurveWeights curve(int32_t j) const {
+    return {both(t[j]), both(q[j]), both(q2[j]), both(q3[j]), both(t3[j])};
+  }
 };
 
-template <bool kFusedCubes = false, int32_t kRun>
+// One frame's phase step: advance by the rate, wrap past 1.0 (taking a
+// point), and the curve parameter from the new phase. Subtracting +0.0
+// leaves every double as it is, so the wrap needs no branch.
+KELDARRO_ALWAYS_INLINE double phaseStep(__m128d& phase, double c, double reach, bool& take) {
+  const __m128d unit = _mm_set_sd(1.0);
+  phase = _mm_add_sd(phase, _mm_set_sd(c));
+  const __m128d wraps = _mm_cmpgt_sd(phase, unit);
+  phase = _mm_sub_sd(phase, _mm_and_pd(wraps, unit));
+  take = (_mm_movemask_pd(wraps) & 1) != 0;
+  return reach * _mm_cvtsd_f64(phase);
+}
+
+// The control values of a run, two frames at a time: the glide and the
+// curve weights go two frames to a register (each lane the same operations as
+// one frame alone); only the phase recurrence runs frame after frame. All of
+// it in one loop, so that the phase recurrence of one pair overlaps the
+// independent work of its neighbours. The cubes are those given, the SSE2 or
+// the fused form.
+template <typename Cubes, int32_t kRun>
 KELDARRO_ALWAYS_INLINE void controlRun(ControlRun<kRun>& run, double& phase, const BlockConstants& b,
-                                       CurveReachCache& reachOf, double firstRemaining, int32_t count) {
-  // Glided values, two frames at a time: linear from the start to the end
-  // value with `remaining` frames of the call after the frame, so that the
-  // last frame lands on the end value exactly. An odd run computes one frame
-  // past its end, which nobody reads.
+                                       CurveReachCache& reachOf, double firstRemaining, int32_t count,
+                                       Cubes cubes) {
+  // Glided values: linear from the start to the end value with `remaining`
+  // frames of the call after the frame, so that the last frame lands on the
+  // end value exactly. An odd run computes one frame past its end, which
+  // nobody reads.
   StereoValue remaining = pairOf(firstRemaining, firstRemaining - 1.0);
   const StereoValue two = both(2.0), one = both(1.0), frames = both(b.frames);
   const StereoValue cutoffEnd = both(leftOf(b.cutoffOverEnd)), cutoffStart = both(leftOf(b.cutoffOverStart));
@@ -219,83 +225,93 @@ KELDARRO_ALWAYS_INLINE void controlRun(ControlRun<kRun>& run, double& phase, con
   const StereoValue meltEnd = both(rightOf(b.underMeltdownEnd)), meltStart = both(rightOf(b.underMeltdownStart));
   const StereoValue driveEnd = both(leftOf(b.driveOutputEnd)), driveStart = both(leftOf(b.driveOutputStart));
   const StereoValue outEnd = both(rightOf(b.driveOutputEnd)), outStart = both(rightOf(b.driveOutputStart));
+  __m128d p = _mm_set_sd(phase);
   for (int32_t j = 0; j < count; j += 2) {
     const StereoValue f = remaining / frames;
     const StereoValue w = one - f;
     remaining = remaining - two;
-    FrameControl& k0 = run.frames[j];
-    FrameControl& k1 = run.frames[j + 1];
     const StereoValue c = w * cutoffEnd + f * cutoffStart;
     storePair(&run.cutoff[j], c);
-    k0.cutoff = {_mm_unpacklo_pd(c.v, c.v)}, k1.cutoff = {_mm_unpackhi_pd(c.v, c.v)};
-    const StereoValue o = w * overEnd + f * overStart;
-    k0.over = {_mm_unpacklo_pd(o.v, o.v)}, k1.over = {_mm_unpackhi_pd(o.v, o.v)};
-    const StereoValue u = w * underEnd + f * underStart;
-    k0.under = {_mm_unpacklo_pd(u.v, u.v)}, k1.under = {_mm_unpackhi_pd(u.v, u.v)};
-    const StereoValue m = w * meltEnd + f * meltStart;
-    k0.meltdown = leftOf(m), k1.meltdown = rightOf(m);
-    const StereoValue d = w * driveEnd + f * driveStart;
-    k0.drive = {_mm_unpacklo_pd(d.v, d.v)}, k1.drive = {_mm_unpackhi_pd(d.v, d.v)};
-    const StereoValue g = w * outEnd + f * outStart;
-    k0.output = {_mm_unpacklo_pd(g.v, g.v)}, k1.output = {_mm_unpackhi_pd(g.v, g.v)};
-  }
+    storePair(&run.over[j], w * overEnd + f * overStart);
+    storePair(&run.under[j], w * underEnd + f * underStart);
+    storePair(&run.meltdown[j], w * meltEnd + f * meltStart);
+    storePair(&run.drive[j], w * driveEnd + f * driveStart);
+    storePair(&run.output[j], w * outEnd + f * outStart);
 
-  // The phase step. Subtracting +0.0 leaves every double as it is, so the
-  // wrap needs no branch.
-  __m128d p = _mm_set_sd(phase);
-  const __m128d unit = _mm_set_sd(1.0);
-  for (int32_t j = 0; j < count; ++j) {
-    const double c = run.cutoff[j];
-    const double reach = reachOf(c);
-    p = _mm_add_sd(p, _mm_set_sd(c));
-    const __m128d wraps = _mm_cmpgt_sd(p, unit);
-    p = _mm_sub_sd(p, _mm_and_pd(wraps, unit));
-    run.frames[j].take = (_mm_movemask_pd(wraps) & 1) != 0;
-    run.t[j] = reach * _mm_cvtsd_f64(p);
+    const double c0 = leftOf(c), c1 = rightOf(c);
+    const double t0 = phaseStep(p, c0, reachOf(c0), run.take[j]);
+    // Past the end of an odd run: a harmless t for the cubes, nothing else.
+    const double t1 = j + 1 < count ? phaseStep(p, c1, reachOf(c1), run.take[j + 1]) : 0.5;
+
+    const StereoValue t = pairOf(t0, t1);
+    const StereoValue q = one - t;
+    storePair(&run.t[j], t);
+    storePair(&run.q[j], q);
+    storePair(&run.q2[j], q * q);
+    StereoValue q3, t3;
+    cubes(q, t, q3, t3);
+    storePair(&run.q3[j], q3);
+    storePair(&run.t3[j], t3);
   }
   phase = _mm_cvtsd_f64(p);
-  run.t[count] = 0.5;
-
-  // The curve weights, two frames at a time.
-  if constexpr (kFusedCubes) {
-    fusedCurveWeights(run.t, run.frames, count);
-  } else {
-    for (int32_t j = 0; j < count; j += 2) {
-      const StereoValue t = loadPair(&run.t[j]);
-      const StereoValue q = both(1.0) - t;
-      storeCurveWeights(run.frames[j], run.frames[j + 1], t, q, cubePair(q), cubePair(t));
-    }
-  }
 }
 
+// The curve weights' cubes of two frames, q³ and t³, as the control pass
+// takes them: two paired cubes with SSE2, or one four-lane cube with AVX.
+// The fused form is not forced inline: the control pass is compiled without
+// those instructions on its own and takes them only once inlined into the
+// code for CPUs that have them, which then inlines this as well (see
+// engine.cpp).
+struct PlainCubes {
+  KELDARRO_ALWAYS_INLINE void operator()(StereoValue q, StereoValue t, StereoValue& q3, StereoValue& t3) const {
+    q3 = cubePair(q);
+    t3 = cubePair(t);
+  }
+};
+struct FusedCubes {
+  __attribute__((target("avx,fma"))) inline void operator()(StereoValue q, StereoValue t, StereoValue& q3,
+                                                            StereoValue& t3) const {
+    const __m256d cubes = fusedCubeQuad(_mm256_set_m128d(t.v, q.v));
+    q3 = {_mm256_castpd256_pd128(cubes)};
+    t3 = {_mm256_extractf128_pd(cubes, 1)};
+  }
+};
+
 // The resampler's state step of one frame on its guarded input.
-KELDARRO_ALWAYS_INLINE void resampleStep(ChainState& s, const FrameControl& k, StereoValue x) {
-  s.accum = s.accum + k.cutoff * x;
-  if (k.take) takePoint(s, x, k.meltdown);
+template <int32_t kRun>
+KELDARRO_ALWAYS_INLINE void resampleStep(ChainState& s, const ControlRun<kRun>& k, int32_t j, StereoValue x) {
+  s.accum = s.accum + both(k.cutoff[j]) * x;
+  if (k.take[j]) takePoint(s, x, k.meltdown[j]);
 }
 
 // The first half of a frame: the resampler's step, the curve, the mix and
 // the drive. Returns what the DC blocker receives.
-KELDARRO_ALWAYS_INLINE StereoValue resampleAndMix(ChainState& s, const FrameControl& k, StereoValue x) {
-  resampleStep(s, k, x);
-  const StereoValue curve = bezier(s, k.curve);
-  StereoValue mix = (x - curve) * k.over + curve * k.under;
-  if (leftOf(k.drive) != 1.0) mix = mix * k.drive;
+template <int32_t kRun>
+KELDARRO_ALWAYS_INLINE StereoValue resampleAndMix(ChainState& s, const ControlRun<kRun>& k, int32_t j,
+                                                  StereoValue x) {
+  resampleStep(s, k, j, x);
+  const StereoValue curve = bezier(s, k.curve(j));
+  StereoValue mix = (x - curve) * both(k.over[j]) + curve * both(k.under[j]);
+  if (k.drive[j] != 1.0) mix = mix * both(k.drive[j]);
   return mix;
 }
 
-// Then the DC blocker and stage A: what the soft clipper receives.
+// The output gain multiplies even when it is exactly 1.0: stage B never
+// hands on a subnormal (see kStageFlushBelow), and every other double times
+// 1.0 is itself, so the values are those of skipping it, without a branch.
+KELDARRO_ALWAYS_INLINE StereoValue applyOutputGain(StereoValue z, double output) { return z * both(output); }
+
+// Then the DC blocker and stage A, for one frame alone: what the soft
+// clipper receives.
 KELDARRO_ALWAYS_INLINE StereoValue blockAndStageA(ChainState& s, const BlockConstants& b, StereoValue mix) {
-  return stageAStep(b.stages, s.stageA, dcBlock(s.dcState, mix, b));
+  return stepHistory<stageAStep>(b.stages, s.stageA, dcBlock(s.dcState, mix, b));
 }
 
-// Last the soft clipper, stage B and the output gain: the values the output
-// stage receives unless they overflowed.
-KELDARRO_ALWAYS_INLINE StereoValue clipAndStageB(ChainState& s, const BlockConstants& b, const FrameControl& k,
+// Last the soft clipper, stage B and the output gain, for one frame alone:
+// the values the output stage receives unless they overflowed.
+KELDARRO_ALWAYS_INLINE StereoValue clipAndStageB(ChainState& s, const BlockConstants& b, double output,
                                                  StereoValue y) {
-  StereoValue z = stageBStep(b.stages, s.stageB, softClip(y));
-  if (leftOf(k.output) != 1.0) z = z * k.output;
-  return z;
+  return applyOutputGain(stepHistory<stageBStep>(b.stages, s.stageB, softClip(y)), output);
 }
 
 }  // namespace keldarro

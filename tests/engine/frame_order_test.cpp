@@ -31,12 +31,11 @@ int referenceCall(EngineState& state, const Parameters& params, SetupCache& cach
   double phase = state.phase;
   int overflows = 0;
   for (int32_t i = 0; i < n; ++i) {
-    ControlRun<2> control;
-    controlRun(control, phase, constants, reach, static_cast<double>(n - 1 - i), 1);
-    const FrameControl& k = control.frames[0];
+    ControlRun<1> control;
+    controlRun(control, phase, constants, reach, static_cast<double>(n - 1 - i), 1, PlainCubes{});
     const StereoValue x = guardInput(pairOf(in.left[i], in.right[i]), chain.generators);
-    const StereoValue mix = resampleAndMix(chain, k, x);
-    StereoValue z = clipAndStageB(chain, constants, k, blockAndStageA(chain, constants, mix));
+    const StereoValue mix = resampleAndMix(chain, control, 0, x);
+    StereoValue z = clipAndStageB(chain, constants, control.output[0], blockAndStageA(chain, constants, mix));
     const StereoMask finite = isFinite(z);
     if (!allLanes(finite)) {
       ++overflows;

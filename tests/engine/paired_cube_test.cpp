@@ -1,5 +1,5 @@
-// Both paired cubes must give math::cube's bits in each lane: the SSE2 one
-// everywhere, the fused one where the CPU runs it. Arguments cover the curve
+// The paired and the four-lane cubes must give math::cube's bits in each
+// lane: the SSE2 pair everywhere, the fused four lanes where the CPU runs them. Arguments cover the curve
 // weights' range densely, the ends of the range where the exact products are
 // trusted, and what lies beyond it.
 #include <gtest/gtest.h>
@@ -16,7 +16,9 @@
 namespace keldarro {
 namespace {
 
-__attribute__((target("avx", "fma"))) StereoValue fusedCubeOf(StereoValue x) { return fusedCubePair(x); }
+__attribute__((target("avx", "fma"))) void fusedCubesOf(const double* x, double* cubes) {
+  _mm256_storeu_pd(cubes, fusedCubeQuad(_mm256_loadu_pd(x)));
+}
 
 bool fusedAvailable() {
   __builtin_cpu_init();
@@ -55,18 +57,21 @@ std::vector<double> arguments() {
 }
 
 TEST(PairedCube, EveryLaneIsTheCorrectlyRoundedCube) {
-  const std::vector<double> xs = arguments();
+  std::vector<double> xs = arguments();
+  while (xs.size() % 4 != 0) xs.push_back(0.5);
   const bool fused = fusedAvailable();
-  for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-    const StereoValue x = pairOf(xs[i], xs[i + 1]);
-    const uint64_t left = bitsOf(math::cube(xs[i])), right = bitsOf(math::cube(xs[i + 1]));
-    const StereoValue plain = cubePair(x);
-    ASSERT_EQ(bitsOf(leftOf(plain)), left) << xs[i];
-    ASSERT_EQ(bitsOf(rightOf(plain)), right) << xs[i + 1];
+  for (size_t i = 0; i < xs.size(); i += 4) {
+    uint64_t expected[4];
+    for (int k = 0; k < 4; ++k) expected[k] = bitsOf(math::cube(xs[i + k]));
+    for (size_t k = 0; k < 4; k += 2) {
+      const StereoValue plain = cubePair(pairOf(xs[i + k], xs[i + k + 1]));
+      ASSERT_EQ(bitsOf(leftOf(plain)), expected[k]) << xs[i + k];
+      ASSERT_EQ(bitsOf(rightOf(plain)), expected[k + 1]) << xs[i + k + 1];
+    }
     if (fused) {
-      const StereoValue f = fusedCubeOf(x);
-      ASSERT_EQ(bitsOf(leftOf(f)), left) << xs[i];
-      ASSERT_EQ(bitsOf(rightOf(f)), right) << xs[i + 1];
+      double cubes[4];
+      fusedCubesOf(&xs[i], cubes);
+      for (int k = 0; k < 4; ++k) ASSERT_EQ(bitsOf(cubes[k]), expected[k]) << xs[i + k];
     }
   }
 }
