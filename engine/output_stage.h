@@ -38,20 +38,16 @@ KELDARRO_ALWAYS_INLINE StereoValue ditherScale(__m128 rounded) {
 // magnitude instead, as finite as the 64-bit path keeps them.
 constexpr double kLargestFloat = 3.4028234663852886e38;
 
-// Adds about ±0.91 of a float ulp of noise to each lane after stepping the
-// generators, and rounds to float.
-KELDARRO_ALWAYS_INLINE __m128 ditherToFloat(StereoValue z, GeneratorPair& generators);
-
-// The same with generators that have already been stepped for this frame.
-KELDARRO_ALWAYS_INLINE __m128 ditherSteppedToFloat(StereoValue z, GeneratorPair generators) {
-  const StereoValue scale = ditherScale(_mm_cvtpd_ps(z.v));
-  const StereoValue noise = scale * ((asDoubles(generators) - both(kDitherCentre)) * both(kDitherScale));
-  return _mm_cvtpd_ps(clampTo(z + noise, -kLargestFloat, kLargestFloat).v);
+// A frame's dither noise before its scale: the stepped generators, centred
+// and scaled, one value per lane.
+KELDARRO_ALWAYS_INLINE StereoValue ditherNoise(GeneratorPair stepped) {
+  return (asDoubles(stepped) - both(kDitherCentre)) * both(kDitherScale);
 }
 
-KELDARRO_ALWAYS_INLINE __m128 ditherToFloat(StereoValue z, GeneratorPair& generators) {
-  generators = xorshiftStep(generators);
-  return ditherSteppedToFloat(z, generators);
+// Adds about ±0.91 of a float ulp of noise to each lane and rounds to float.
+KELDARRO_ALWAYS_INLINE __m128 ditherToFloat(StereoValue z, GeneratorPair stepped) {
+  const StereoValue scale = ditherScale(_mm_cvtpd_ps(z.v));
+  return _mm_cvtpd_ps(clampTo(z + scale * ditherNoise(stepped), -kLargestFloat, kLargestFloat).v);
 }
 
 KELDARRO_ALWAYS_INLINE void storeRounded(__m128 rounded, float& outL, float& outR) {
@@ -59,13 +55,10 @@ KELDARRO_ALWAYS_INLINE void storeRounded(__m128 rounded, float& outL, float& out
   _mm_store_ss(&outR, _mm_shuffle_ps(rounded, rounded, _MM_SHUFFLE(1, 1, 1, 1)));
 }
 
-KELDARRO_ALWAYS_INLINE void storeFrame(StereoValue z, GeneratorPair& generators, float& outL, float& outR) {
-  storeRounded(ditherToFloat(z, generators), outL, outR);
-}
-
-// Stores a frame whose generator step the caller has already taken.
+// Stores a frame whose generator step the caller has already taken; the
+// 64-bit path stores the values as they are and has no use for it.
 KELDARRO_ALWAYS_INLINE void storeSteppedFrame(StereoValue z, GeneratorPair stepped, float& outL, float& outR) {
-  storeRounded(ditherSteppedToFloat(z, stepped), outL, outR);
+  storeRounded(ditherToFloat(z, stepped), outL, outR);
 }
 
 KELDARRO_ALWAYS_INLINE void storeSteppedFrame(StereoValue z, GeneratorPair, double& outL, double& outR) {
@@ -73,10 +66,11 @@ KELDARRO_ALWAYS_INLINE void storeSteppedFrame(StereoValue z, GeneratorPair, doub
   outR = rightOf(z);
 }
 
-KELDARRO_ALWAYS_INLINE void storeFrame(StereoValue z, GeneratorPair& generators, double& outL, double& outR) {
+// One frame taken alone: steps the generators, then stores.
+template <typename Sample>
+KELDARRO_ALWAYS_INLINE void storeFrame(StereoValue z, GeneratorPair& generators, Sample& outL, Sample& outR) {
   generators = xorshiftStep(generators);
-  outL = leftOf(z);
-  outR = rightOf(z);
+  storeSteppedFrame(z, generators, outL, outR);
 }
 
 }  // namespace keldarro

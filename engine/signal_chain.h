@@ -81,10 +81,20 @@ KELDARRO_ALWAYS_INLINE BlockConstants blockConstants(const EngineState& s, const
 // A non-finite sample (from a misbehaving upstream plug-in) counts as silence,
 // so one bad sample cannot poison the channel's state for the rest of the
 // session; silence then gets the generator's small replacement value.
-KELDARRO_ALWAYS_INLINE StereoValue guardInput(StereoValue x, GeneratorPair generators) {
+KELDARRO_ALWAYS_INLINE StereoValue guardUnusualInput(StereoValue x, GeneratorPair generators) {
   x = keepWhere(isFinite(x), x);
   const StereoMask tiny = lessThan(absOf(x), both(kInputGuardBelow));
   return select(tiny, asDoubles(generators) * both(kInputGuardScale), x);
+}
+
+// Music is neither tiny nor non-finite: one test for both lanes passes it
+// through; silence and bad samples take the full guard.
+KELDARRO_ALWAYS_INLINE StereoValue guardInput(StereoValue x, GeneratorPair generators) {
+  const __m128d a = absOf(x).v;
+  const __m128d usable = _mm_and_pd(_mm_cmple_pd(_mm_set1_pd(kInputGuardBelow), a),
+                                    _mm_cmplt_pd(a, _mm_set1_pd(std::numeric_limits<double>::infinity())));
+  if (_mm_movemask_pd(usable) == 3) return x;
+  return guardUnusualInput(x, generators);
 }
 
 // Up to this curve rate the reach is exactly 1.0 (see math::kReachSaturation;
@@ -100,22 +110,33 @@ class CurveReachCache {
  public:
   KELDARRO_ALWAYS_INLINE double operator()(double c) {
     if (c <= kSaturatedRate) return 1.0;
-    const __m128d rate = _mm_set1_pd(c);
-    const __m128d low = _mm_cmpeq_pd(rate, _mm_load_pd(&rate_[0]));
-    const __m128d high = _mm_cmpeq_pd(rate, _mm_load_pd(&rate_[2]));
-    if (_mm_movemask_pd(_mm_or_pd(low, high)) == 0) return remember(c);
-    // The rates held differ, so exactly one lane matches.
-    const __m128d reach =
-        _mm_or_pd(_mm_and_pd(low, _mm_load_pd(&reach_[0])), _mm_and_pd(high, _mm_load_pd(&reach_[2])));
-    return _mm_cvtsd_f64(_mm_or_pd(reach, _mm_unpackhi_pd(reach, reach)));
+    double reach;
+    return lookup(c, reach) ? reach : remember(c);
   }
 
  private:
-  __attribute__((noinline)) double remember(double c) {
+  // The rates held differ, so at most one lane matches.
+  KELDARRO_ALWAYS_INLINE bool lookup(double c, double& reach) const {
+    const __m128d rate = _mm_set1_pd(c);
+    const __m128d low = _mm_cmpeq_pd(rate, _mm_load_pd(&rate_[0]));
+    const __m128d high = _mm_cmpeq_pd(rate, _mm_load_pd(&rate_[2]));
+    if (_mm_movemask_pd(_mm_or_pd(low, high)) == 0) return false;
+    const __m128d held =
+        _mm_or_pd(_mm_and_pd(low, _mm_load_pd(&reach_[0])), _mm_and_pd(high, _mm_load_pd(&reach_[2])));
+    reach = _mm_cvtsd_f64(_mm_or_pd(held, _mm_unpackhi_pd(held, held)));
+    return true;
+  }
+
+  void hold(double c, double reach) {
     next_ = (next_ + 1) % kSize;
     rate_[next_] = c;
-    reach_[next_] = chain_math::curveReach(c);
-    return reach_[next_];
+    reach_[next_] = reach;
+  }
+
+  __attribute__((noinline)) double remember(double c) {
+    const double reach = chain_math::curveReach(c);
+    hold(c, reach);
+    return reach;
   }
 
   static constexpr int kSize = 4;
@@ -197,7 +218,7 @@ struct ControlRun {
 KELDARRO_ALWAYS_INLINE double phaseStep(__m128d& phase, double c, double reach, bool& take) {
   const __m128d unit = _mm_set_sd(1.0);
   phase = _mm_add_sd(phase, _mm_set_sd(c));
-  const __m128d wraps = _mm_cmpgt_sd(phase, unit);
+  const __m128d wraps = _mm_cmplt_sd(unit, phase);
   phase = _mm_sub_sd(phase, _mm_and_pd(wraps, unit));
   take = (_mm_movemask_pd(wraps) & 1) != 0;
   return reach * _mm_cvtsd_f64(phase);
