@@ -20,6 +20,8 @@ inline double power(double x, double y) { return math::power(x, y); }
 
 // 1 − h^(1/h) with h = c/2: how far along the curve the phase reaches.
 inline double curveReach(double c) { return math::curveReach(c); }
+// The same with fused multiply-adds, for CPUs with AVX and FMA.
+inline double curveReachFused(double c) { return math::curveReachFused(c); }
 
 // tan(x) for the stage design's prewarping, x in [0, π/2).
 inline double tangent(double x) { return math::tangent(x); }

@@ -10,12 +10,12 @@ namespace keldarro {
 namespace {
 
 // The frames of one call through the chain, after the setup.
-template <typename Cubes, typename Sample>
+template <typename Math, typename Sample>
 KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues& block, const Sample* const* inputs,
                                           Sample* const* outputs, int32_t sampleFrames) {
   const BlockConstants constants = blockConstants(state, block);
   ChainState chain = loadChain(state);
-  CurveReachCache reach;
+  CurveReachCache<Math> reach;
   const Sample* inL = inputs[0];
   const Sample* inR = inputs[1];
   Sample* outL = outputs[0];
@@ -40,7 +40,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
                                                     rightOf(constants.driveOutputEnd))));
   for (int32_t first = 0; first < sampleFrames; first += kRun) {
     const int32_t count = sampleFrames - first < kRun ? sampleFrames - first : kRun;
-    controlRun(control, phase, constants, reach, static_cast<double>(sampleFrames - 1 - first), count, Cubes{});
+    controlRun(control, phase, constants, reach, static_cast<double>(sampleFrames - 1 - first), count, Math{});
 
     // Where an overflow sends the run back to: the state at its start.
     const ChainState runStart = chain;
@@ -120,14 +120,16 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
 // The same code twice: once for every SSE2 machine, and once in the VEX
 // encoding where the CPU has it with fused multiply-adds. VEX gives the same
 // 128-bit operations on three operands, which saves the register copies SSE2
-// needs; every operation and its rounding are the same, so are the output
-// bits. The only fused operations are the exact low parts of the curve
-// cubes (see paired_cube.h): contraction stays off for the whole build.
+// needs, and the curve cubes go four lanes wide; every operation and its
+// rounding are the same, so are the output bits. The only fused operations
+// are exact low parts of products, in the curve cubes (see paired_cube.h)
+// and the curve reach (math::curveReachFused): contraction stays off for the
+// whole build.
 template <typename Sample>
 __attribute__((noinline)) void processFramesSse2(EngineState& state, const BlockValues& block,
                                                  const Sample* const* inputs, Sample* const* outputs,
                                                  int32_t sampleFrames) {
-  processFrames<PlainCubes>(state, block, inputs, outputs, sampleFrames);
+  processFrames<BaselineMath>(state, block, inputs, outputs, sampleFrames);
 }
 
 // clang takes the target as one string and knows no vector width per
@@ -142,7 +144,7 @@ template <typename Sample>
 __attribute__((noinline, KELDARRO_VEX_TARGET)) void processFramesVex(
     EngineState& state, const BlockValues& block, const Sample* const* inputs, Sample* const* outputs,
     int32_t sampleFrames) {
-  processFrames<FusedCubes>(state, block, inputs, outputs, sampleFrames);
+  processFrames<FusedMath>(state, block, inputs, outputs, sampleFrames);
 }
 
 bool vexAvailable() {

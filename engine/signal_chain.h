@@ -97,6 +97,30 @@ KELDARRO_ALWAYS_INLINE StereoValue guardInput(StereoValue x, GeneratorPair gener
   return guardUnusualInput(x, generators);
 }
 
+// The correctly rounded functions of the control pass: the curve weights'
+// cubes of two frames, q³ and t³, and the curve reach. With SSE2, two paired
+// cubes; with AVX and fused multiply-adds, one four-lane cube and the fused
+// reach. Either gives the same values. The fused cubes are not forced
+// inline: the control pass is compiled without those instructions on its own
+// and takes them only once inlined into the code for CPUs that have them,
+// which then inlines this as well (see engine.cpp).
+struct BaselineMath {
+  KELDARRO_ALWAYS_INLINE void cubes(StereoValue q, StereoValue t, StereoValue& q3, StereoValue& t3) const {
+    q3 = cubePair(q);
+    t3 = cubePair(t);
+  }
+  static double curveReach(double c) { return chain_math::curveReach(c); }
+};
+struct FusedMath {
+  __attribute__((target("avx,fma"))) inline void cubes(StereoValue q, StereoValue t, StereoValue& q3,
+                                                       StereoValue& t3) const {
+    const __m256d cubes = fusedCubeQuad(_mm256_set_m128d(t.v, q.v));
+    q3 = {_mm256_castpd256_pd128(cubes)};
+    t3 = {_mm256_extractf128_pd(cubes, 1)};
+  }
+  static double curveReach(double c) { return chain_math::curveReachFused(c); }
+};
+
 // Up to this curve rate the reach is exactly 1.0 (see math::kReachSaturation;
 // halving the rate is exact).
 constexpr double kSaturatedRate = 2.0 * math::kReachSaturation;
@@ -106,6 +130,7 @@ constexpr double kSaturatedRate = 2.0 * math::kReachSaturation;
 // three of them for some rates), so the last four rates are remembered. The
 // lookup compares all four at once: which one matches changes from frame to
 // frame, and a branch on it would be mispredicted all the time.
+template <typename Math = BaselineMath>
 class CurveReachCache {
  public:
   KELDARRO_ALWAYS_INLINE double operator()(double c) {
@@ -134,7 +159,7 @@ class CurveReachCache {
   }
 
   __attribute__((noinline)) double remember(double c) {
-    const double reach = chain_math::curveReach(c);
+    const double reach = Math::curveReach(c);
     hold(c, reach);
     return reach;
   }
@@ -228,12 +253,12 @@ KELDARRO_ALWAYS_INLINE double phaseStep(__m128d& phase, double c, double reach, 
 // curve weights go two frames to a register (each lane the same operations as
 // one frame alone); only the phase recurrence runs frame after frame. All of
 // it in one loop, so that the phase recurrence of one pair overlaps the
-// independent work of its neighbours. The cubes are those given, the SSE2 or
-// the fused form.
-template <typename Cubes, int32_t kRun>
+// independent work of its neighbours. The functions are those given, the
+// SSE2 or the fused forms.
+template <typename Math, int32_t kRun>
 KELDARRO_ALWAYS_INLINE void controlRun(ControlRun<kRun>& run, double& phase, const BlockConstants& b,
-                                       CurveReachCache& reachOf, double firstRemaining, int32_t count,
-                                       Cubes cubes) {
+                                       CurveReachCache<Math>& reachOf, double firstRemaining, int32_t count,
+                                       Math math) {
   // Glided values: linear from the start to the end value with `remaining`
   // frames of the call after the frame, so that the last frame lands on the
   // end value exactly. An odd run computes one frame past its end, which
@@ -270,33 +295,12 @@ KELDARRO_ALWAYS_INLINE void controlRun(ControlRun<kRun>& run, double& phase, con
     storePair(&run.q[j], q);
     storePair(&run.q2[j], q * q);
     StereoValue q3, t3;
-    cubes(q, t, q3, t3);
+    math.cubes(q, t, q3, t3);
     storePair(&run.q3[j], q3);
     storePair(&run.t3[j], t3);
   }
   phase = _mm_cvtsd_f64(p);
 }
-
-// The curve weights' cubes of two frames, q³ and t³, as the control pass
-// takes them: two paired cubes with SSE2, or one four-lane cube with AVX.
-// The fused form is not forced inline: the control pass is compiled without
-// those instructions on its own and takes them only once inlined into the
-// code for CPUs that have them, which then inlines this as well (see
-// engine.cpp).
-struct PlainCubes {
-  KELDARRO_ALWAYS_INLINE void operator()(StereoValue q, StereoValue t, StereoValue& q3, StereoValue& t3) const {
-    q3 = cubePair(q);
-    t3 = cubePair(t);
-  }
-};
-struct FusedCubes {
-  __attribute__((target("avx,fma"))) inline void operator()(StereoValue q, StereoValue t, StereoValue& q3,
-                                                            StereoValue& t3) const {
-    const __m256d cubes = fusedCubeQuad(_mm256_set_m128d(t.v, q.v));
-    q3 = {_mm256_castpd256_pd128(cubes)};
-    t3 = {_mm256_extractf128_pd(cubes, 1)};
-  }
-};
 
 // The resampler's state step of one frame on its guarded input.
 template <int32_t kRun>

@@ -479,6 +479,24 @@ struct LogArgument {
 
 namespace {
 
+// The products of the fast path, exact: Dekker's from splits, or with a fused
+// multiply-add on CPUs that have one. Both give the exact low part wherever
+// the fast path forms a product (no operand near overflow, no product near
+// underflow), so the two fast paths compute the same bits throughout.
+struct SplitProducts {
+  [[gnu::always_inline]] static DD twoProd(double a, double b) { return detail::twoProd(a, b); }
+};
+
+struct FusedProducts {
+  // Not forced inline: it takes the fused instruction only once inlined into
+  // code compiled for CPUs that have it (see curveReachFused).
+  __attribute__((target("fma"))) static DD twoProd(double a, double b) {
+    const double p = a * b;
+    return {p, __builtin_fma(a, b, -p)};
+  }
+};
+
+template <typename Products = SplitProducts>
 [[gnu::always_inline]] inline Approx powerFastInline(double x, double y) {
   const LogArgument a = reduceLogArgument(x);
   const double zh = a.z.hi, zl = a.z.lo;
@@ -486,7 +504,7 @@ namespace {
   // ln(1 + z) = z − w + w · z · H(z) with w = z²/2 in two doubles and
   // H(z) = Σ_{n≥3} (−1)^(n+1) (2/n) z^(n−3) cut after n = 10, in Estrin's
   // order to keep the chain of dependent operations short.
-  const DD zs = twoProd(zh, zh);
+  const DD zs = Products::twoProd(zh, zh);
   const double z2 = zs.hi;
   const double wh = z2 * 0.5;
   const double wl = zs.lo * 0.5 + zh * zl;
@@ -508,7 +526,7 @@ namespace {
   const double ll = ((s1.lo + s2.lo) + (s3.lo + entry.minusLogR[1])) + (((zl - wl) + ed * kLn2Lo) + s4.lo);
 
   // t = y · ln x = p.hi + tl, the high part exact.
-  const DD p = twoProd(y, s4.hi);
+  const DD p = Products::twoProd(y, s4.hi);
   const double tl = p.lo + y * ll;
 
   if (p.hi > kOverflowLog) return {fromBits(0x7ff0000000000000ULL), 0.0, 0, 0.0};
@@ -540,7 +558,7 @@ namespace {
   const int j = k & 1023;
   const double* c = kExp2Coarse[j >> 5];
   const double* f = kExp2Fine[j & 31];
-  const DD tp = twoProd(c[0], f[0]);
+  const DD tp = Products::twoProd(c[0], f[0]);
   const DD tt = fastTwoSum(tp.hi, tp.lo + (c[0] * f[1] + c[1] * f[0]));
   const double th = (tt.hi + 0x1p33) - 0x1p33;
   const DD result = fastTwoSum(tt.hi, th * rhoH);
@@ -712,14 +730,13 @@ constexpr uint64_t kLargeExponentBits = 0x43f0000000000000ULL;
   return detail::powerSlow(x, y);
 }
 
-}  // namespace
-
-double power(double x, double y) {
+template <typename Products>
+[[gnu::always_inline]] inline double powerInline(double x, double y) {
   const uint64_t bx = detail::bitsOf(x);
   const uint64_t ay = detail::bitsOf(y) & kAbsMask;
   if (bx - kMinNormalBits < kInfinityBits - kMinNormalBits && bx != kOneBits &&
       ay - kSmallExponentBits <= kLargeExponentBits - kSmallExponentBits) {
-    const detail::Approx a = detail::powerFastInline(x, y);
+    const detail::Approx a = detail::powerFastInline<Products>(x, y);
     if (a.relError == 0.0) return a.hi;
     double r;
     if (detail::roundApprox(a, r)) return r;
@@ -728,10 +745,21 @@ double power(double x, double y) {
   return powerSpecial(x, y);
 }
 
-double curveReach(double c) {
+template <typename Products>
+[[gnu::always_inline]] inline double curveReachInline(double c) {
   const double h = c * 0.5;
   if (h > 0.0 && h <= kReachSaturation) return 1.0;
-  return 1.0 - power(h, 1.0 / h);
+  return 1.0 - powerInline<Products>(h, 1.0 / h);
+}
+
+}  // namespace
+
+double power(double x, double y) { return powerInline<detail::SplitProducts>(x, y); }
+
+double curveReach(double c) { return curveReachInline<detail::SplitProducts>(c); }
+
+__attribute__((target("avx,fma"))) double curveReachFused(double c) {
+  return curveReachInline<detail::FusedProducts>(c);
 }
 
 }  // namespace keldarro::math

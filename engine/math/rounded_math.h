@@ -49,6 +49,10 @@ inline constexpr double kReachSaturation = 0x1.21d39391cc9a1p-4;
 // curve's phase reach; returns 1.0 straight away where that is the result.
 double curveReach(double c);
 
+// The same values as curveReach, computed with fused multiply-adds: only for
+// CPUs with AVX and FMA.
+double curveReachFused(double c);
+
 // tan(x) correctly rounded for |x| ≤ 0x1.921fb54442d18p+0, the double nearest
 // below π/2 (about 1.6e16 there): the stage prewarping at x = F · π, F ≤ 0.5.
 // Larger |x| below 2^40 are reduced by π and come out accurate but are not

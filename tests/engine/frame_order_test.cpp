@@ -27,12 +27,12 @@ int referenceCall(EngineState& state, const Parameters& params, SetupCache& cach
   const BlockValues block = setupBlock(state, params, 44100.0f, n, cache);
   const BlockConstants constants = blockConstants(state, block);
   ChainState chain = loadChain(state);
-  CurveReachCache reach;
+  CurveReachCache<> reach;
   double phase = state.phase;
   int overflows = 0;
   for (int32_t i = 0; i < n; ++i) {
     ControlRun<1> control;
-    controlRun(control, phase, constants, reach, static_cast<double>(n - 1 - i), 1, PlainCubes{});
+    controlRun(control, phase, constants, reach, static_cast<double>(n - 1 - i), 1, BaselineMath{});
     const StereoValue x = guardInput(pairOf(in.left[i], in.right[i]), chain.generators);
     const StereoValue mix = resampleAndMix(chain, control, 0, x);
     StereoValue z = clipAndStageB(chain, constants, control.output[0], blockAndStageA(chain, constants, mix));

@@ -2,6 +2,7 @@
 #include <mpfr.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "disagreement_cases.h"
@@ -224,6 +225,22 @@ TEST(CurveReach, MatchesTheFullFormulaOverTheParameterRange) {
   const double edges[] = {0.0, 1.0, 0.5, 0.0001, 0x1p-1074, 1e-300};
   for (double cutoff : edges)
     c.check(curveReach(cutoff), expectedCurveReach(cutoff), "curveReach(" + hex(cutoff) + ")");
+}
+
+// The fused products are exact wherever the fast path forms one, so the
+// fused reach must give every bit of the plain one.
+TEST(CurveReach, FusedFormGivesTheSameBits) {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx") || !__builtin_cpu_supports("fma")) GTEST_SKIP() << "no AVX and FMA here";
+  Arguments a(208);
+  for (int i = 0; i < 2000000; ++i) {
+    const double cutoff = (i % 4 == 0) ? a.uniform(0.1415, 0.16) : a.uniform(0.0, 1.0);
+    const double plain = curveReach(cutoff), fused = curveReachFused(cutoff);
+    ASSERT_EQ(std::memcmp(&plain, &fused, sizeof plain), 0) << "curveReach(" << hex(cutoff) << ")";
+  }
+  const double edges[] = {0.0, 1.0, 0.5, 0.0001, 0x1p-1074, 1e-300, 2.0 * kReachSaturation,
+                          std::nextafter(2.0 * kReachSaturation, 1.0)};
+  for (double cutoff : edges) EXPECT_EQ(curveReachFused(cutoff), curveReach(cutoff)) << hex(cutoff);
 }
 
 }  // namespace
