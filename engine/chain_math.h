@@ -22,6 +22,13 @@ inline double power(double x, double y) { return math::power(x, y); }
 inline double curveReach(double c) { return math::curveReach(c); }
 // The same with fused multiply-adds, for CPUs with AVX and FMA.
 inline double curveReachFused(double c) { return math::curveReachFused(c); }
+// Two rates' reaches at once, plain and fused.
+inline void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
+  math::curveReachPair(c0, c1, reach0, reach1);
+}
+inline void curveReachPairFused(double c0, double c1, double& reach0, double& reach1) {
+  math::curveReachPairFused(c0, c1, reach0, reach1);
+}
 
 // tan(x) for the stage design's prewarping, x in [0, π/2).
 inline double tangent(double x) { return math::tangent(x); }

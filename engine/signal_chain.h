@@ -110,6 +110,9 @@ struct BaselineMath {
     t3 = cubePair(t);
   }
   static double curveReach(double c) { return chain_math::curveReach(c); }
+  static void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
+    chain_math::curveReachPair(c0, c1, reach0, reach1);
+  }
 };
 struct FusedMath {
   __attribute__((target("avx,fma"))) inline void cubes(StereoValue q, StereoValue t, StereoValue& q3,
@@ -119,6 +122,9 @@ struct FusedMath {
     t3 = {_mm256_extractf128_pd(cubes, 1)};
   }
   static double curveReach(double c) { return chain_math::curveReachFused(c); }
+  static void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
+    chain_math::curveReachPairFused(c0, c1, reach0, reach1);
+  }
 };
 
 // Up to this curve rate the reach is exactly 1.0 (see math::kReachSaturation;
@@ -137,6 +143,17 @@ class CurveReachCache {
     if (c <= kSaturatedRate) return 1.0;
     double reach;
     return lookup(c, reach) ? reach : remember(c);
+  }
+
+  // Two frames' reaches. Where the rate glides both are new, and working
+  // them out side by side takes little more than one.
+  KELDARRO_ALWAYS_INLINE void pair(double c0, double c1, double& reach0, double& reach1) {
+    if (c0 <= kSaturatedRate && c1 <= kSaturatedRate) {
+      reach0 = reach1 = 1.0;
+      return;
+    }
+    if (lookup(c0, reach0) && lookup(c1, reach1)) return;
+    rememberPair(c0, c1, reach0, reach1);
   }
 
  private:
@@ -162,6 +179,19 @@ class CurveReachCache {
     const double reach = Math::curveReach(c);
     hold(c, reach);
     return reach;
+  }
+
+  __attribute__((noinline)) void rememberPair(double c0, double c1, double& reach0, double& reach1) {
+    const bool new0 = c0 > kSaturatedRate && !lookup(c0, reach0);
+    const bool new1 = c1 > kSaturatedRate && !lookup(c1, reach1);
+    if (new0 && new1 && c0 != c1) {
+      Math::curveReachPair(c0, c1, reach0, reach1);
+      hold(c0, reach0);
+      hold(c1, reach1);
+      return;
+    }
+    reach0 = (*this)(c0);
+    reach1 = (*this)(c1);
   }
 
   static constexpr int kSize = 4;
@@ -285,9 +315,15 @@ KELDARRO_ALWAYS_INLINE void controlRun(ControlRun<kRun>& run, double& phase, con
     storePair(&run.output[j], w * outEnd + f * outStart);
 
     const double c0 = leftOf(c), c1 = rightOf(c);
-    const double t0 = phaseStep(p, c0, reachOf(c0), run.take[j]);
     // Past the end of an odd run: a harmless t for the cubes, nothing else.
-    const double t1 = j + 1 < count ? phaseStep(p, c1, reachOf(c1), run.take[j + 1]) : 0.5;
+    const bool second = j + 1 < count;
+    double reach0, reach1 = 1.0;
+    if (second)
+      reachOf.pair(c0, c1, reach0, reach1);
+    else
+      reach0 = reachOf(c0);
+    const double t0 = phaseStep(p, c0, reach0, run.take[j]);
+    const double t1 = second ? phaseStep(p, c1, reach1, run.take[j + 1]) : 0.5;
 
     const StereoValue t = pairOf(t0, t1);
     const StereoValue q = one - t;

@@ -34,42 +34,52 @@ inline double scaleNormal(double x, int e) {
 
 inline double absOf(double x) { return fromBits(bitsOf(x) & 0x7fffffffffffffffULL); }
 
-// An unevaluated sum hi + lo.
-struct DD {
-  double hi, lo;
+// An unevaluated sum hi + lo, of doubles or of lanes of doubles (see
+// double_pair.h): the transformations below are written once for both.
+template <typename V>
+struct DDOf {
+  V hi, lo;
 };
+using DD = DDOf<double>;
 
 // a + b = s + e exactly, for any a and b (Knuth).
-inline DD twoSum(double a, double b) {
-  const double s = a + b;
-  const double bb = s - a;
-  const double e = (a - (s - bb)) + (b - bb);
+template <typename V>
+inline DDOf<V> twoSum(V a, V b) {
+  const V s = a + b;
+  const V bb = s - a;
+  const V e = (a - (s - bb)) + (b - bb);
   return {s, e};
 }
 
 // a + b = s + e exactly when a = 0 or the exponent of a is not below that of b (Dekker).
-inline DD fastTwoSum(double a, double b) {
-  const double s = a + b;
+template <typename V>
+inline DDOf<V> fastTwoSum(V a, V b) {
+  const V s = a + b;
   return {s, b - (s - a)};
 }
 
 // Splits a into two halves of at most 26 significant bits each (Veltkamp);
 // |a| must stay below 2^996.
-inline DD split(double a) {
-  const double c = 134217729.0 * a;
-  const double hi = c - (c - a);
+template <typename V>
+inline DDOf<V> split(V a) {
+  const V c = 134217729.0 * a;
+  const V hi = c - (c - a);
   return {hi, a - hi};
 }
 
 // a · b = p + e exactly from the splits of a and b (Dekker), as long as
 // nothing overflows and a · b stays above about 2^-969.
-inline DD twoProdSplit(double a, const DD& as, double b, const DD& bs) {
-  const double p = a * b;
-  const double e = ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo;
+template <typename V>
+inline DDOf<V> twoProdSplit(V a, const DDOf<V>& as, V b, const DDOf<V>& bs) {
+  const V p = a * b;
+  const V e = ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo;
   return {p, e};
 }
 
-inline DD twoProd(double a, double b) { return twoProdSplit(a, split(a), b, split(b)); }
+template <typename V>
+inline DDOf<V> twoProd(V a, V b) {
+  return twoProdSplit(a, split(a), b, split(b));
+}
 
 // Four doubles whose sum carries about 190 bits; used only off the fast paths.
 struct Quad {

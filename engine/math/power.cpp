@@ -1,5 +1,6 @@
 #include "approximations.h"
 #include "double_double.h"
+#include "double_pair.h"
 #include "rounded_math.h"
 #include "rounding.h"
 
@@ -484,96 +485,135 @@ namespace {
 // the fast path forms a product (no operand near overflow, no product near
 // underflow), so the two fast paths compute the same bits throughout.
 struct SplitProducts {
-  [[gnu::always_inline]] static DD twoProd(double a, double b) { return detail::twoProd(a, b); }
+  template <typename V>
+  [[gnu::always_inline]] static DDOf<V> twoProd(V a, V b) {
+    return detail::twoProd(a, b);
+  }
 };
 
 struct FusedProducts {
-  // Not forced inline: it takes the fused instruction only once inlined into
-  // code compiled for CPUs that have it (see curveReachFused).
+  // Not forced inline: they take the fused instruction only once inlined
+  // into code compiled for CPUs that have it (see curveReachFused).
   __attribute__((target("fma"))) static DD twoProd(double a, double b) {
     const double p = a * b;
     return {p, __builtin_fma(a, b, -p)};
   }
+  __attribute__((target("fma"))) static DDOf<DoublePair> twoProd(DoublePair a, DoublePair b) {
+    const DoublePair p = a * b;
+    return {p, {_mm_fmsub_pd(a.v, b.v, p.v)}};
+  }
 };
 
-template <typename Products = SplitProducts>
-[[gnu::always_inline]] inline Approx powerFastInline(double x, double y) {
-  const LogArgument a = reduceLogArgument(x);
-  const double zh = a.z.hi, zl = a.z.lo;
+// The fast path's arithmetic, written once for one argument (V = double) and
+// for two side by side (V = DoublePair). Table entries come in looked up
+// already: each lane has its own.
 
+// t = y · ln x = p.hi + tl, the high part exact, from the reduced argument z
+// (zh + zl), the exponent ed and the table's −ln r.
+template <typename V>
+struct LogTimes {
+  DDOf<V> p;
+  V tl;
+};
+
+template <typename V, typename Products>
+[[gnu::always_inline]] inline LogTimes<V> logTimes(V zh, V zl, V ed, V minusLogR0, V minusLogR1, V y) {
   // ln(1 + z) = z − w + w · z · H(z) with w = z²/2 in two doubles and
   // H(z) = Σ_{n≥3} (−1)^(n+1) (2/n) z^(n−3) cut after n = 10, in Estrin's
   // order to keep the chain of dependent operations short.
-  const DD zs = Products::twoProd(zh, zh);
-  const double z2 = zs.hi;
-  const double wh = z2 * 0.5;
-  const double wl = zs.lo * 0.5 + zh * zl;
-  const double h =
+  const DDOf<V> zs = Products::twoProd(zh, zh);
+  const V z2 = zs.hi;
+  const V wh = z2 * 0.5;
+  const V wl = zs.lo * 0.5 + zh * zl;
+  const V h =
       (0x1.5555555555555p-1 + zh * -0x1p-1) + z2 * (0x1.999999999999ap-2 + zh * -0x1.5555555555555p-2) +
       (z2 * z2) *
           ((0x1.2492492492492p-2 + zh * -0x1p-2) + z2 * (0x1.c71c71c71c71cp-3 + zh * -0x1.999999999999ap-3));
-  const double correction = (wh * zh) * h;
+  const V correction = (wh * zh) * h;
 
   // ln x = e · ln 2 − ln r + ln(1 + z) = s4.hi + ll, leading terms first;
   // each fastTwoSum has its larger operand first (|−ln r| > |z| whenever
   // −ln r ≠ 0).
-  const LogEntry& entry = kLog[a.index];
-  const double ed = static_cast<double>(a.exponent);
-  const DD s1 = fastTwoSum(ed * kLn2Hi, entry.minusLogR[0]);
-  const DD s2 = fastTwoSum(s1.hi, zh);
-  const DD s3 = fastTwoSum(s2.hi, -wh);
-  const DD s4 = fastTwoSum(s3.hi, correction);
-  const double ll = ((s1.lo + s2.lo) + (s3.lo + entry.minusLogR[1])) + (((zl - wl) + ed * kLn2Lo) + s4.lo);
+  const DDOf<V> s1 = fastTwoSum(ed * kLn2Hi, minusLogR0);
+  const DDOf<V> s2 = fastTwoSum(s1.hi, zh);
+  const DDOf<V> s3 = fastTwoSum(s2.hi, -wh);
+  const DDOf<V> s4 = fastTwoSum(s3.hi, correction);
+  const V ll = ((s1.lo + s2.lo) + (s3.lo + minusLogR1)) + (((zl - wl) + ed * kLn2Lo) + s4.lo);
 
-  // t = y · ln x = p.hi + tl, the high part exact.
-  const DD p = Products::twoProd(y, s4.hi);
-  const double tl = p.lo + y * ll;
+  const DDOf<V> p = Products::twoProd(y, s4.hi);
+  return {p, p.lo + y * ll};
+}
 
-  if (p.hi > kOverflowLog) return {fromBits(0x7ff0000000000000ULL), 0.0, 0, 0.0};
-  if (p.hi < kUnderflowLog) return {0.0, 0.0, 0, 0.0};
+// t = k · ln2/1024 + r1 + d with |r1| ≤ ln2/2048 + 2^-30 and |d| < 2^-32
+// (mostly e · kLn2Lo · y), k = kd. p.hi − k · kLn2By1024Hi is exact: both
+// are multiples of the smaller one's ulp and the difference lies in the
+// binade of the smaller or below.
+template <typename V>
+struct ExpArgument {
+  V kd, r1, d;
+};
 
-  // t = k · ln2/1024 + r1 + d with |r1| ≤ ln2/2048 + 2^-30 and |d| < 2^-32
-  // (mostly e · kLn2Lo · y). p.hi − k · kLn2By1024Hi is exact: both are
-  // multiples of the smaller one's ulp and the difference lies in the binade
-  // of the smaller or below.
-  const double kd = (p.hi * k1024ByLn2 + kRoundToInteger) - kRoundToInteger;
-  const int k = static_cast<int>(kd);
-  const DD r = twoSum(p.hi - kd * kLn2By1024Hi, -kd * kLn2By1024Mid);
-  const double r1 = r.hi;
-  const double d = (r.lo + tl) - kd * kLn2By1024Lo;
+template <typename V>
+[[gnu::always_inline]] inline ExpArgument<V> reduceExpArgument(const LogTimes<V>& t) {
+  const V kd = (t.p.hi * k1024ByLn2 + kRoundToInteger) - kRoundToInteger;
+  const DDOf<V> r = twoSum(t.p.hi - kd * kLn2By1024Hi, -kd * kLn2By1024Mid);
+  return {kd, r.hi, (r.lo + t.tl) - kd * kLn2By1024Lo};
+}
 
+// 2^(j/1024) · e^(r1 + d), j = k mod 1024, from the two table entries of
+// 2^(j/1024) (coarse c0 + c1, fine f0 + f1).
+template <typename V, typename Products>
+[[gnu::always_inline]] inline DDOf<V> expResult(const ExpArgument<V>& e, V c0, V c1, V f0, V f1) {
   // e^(r1 + d) = 1 + ρ, ρ = r1 + P + d (1 + r1 + P + d/2) with
   // P = r1²/2 + r1³/6 + ... + r1^6/720; d³/6 is below 2^-98.
-  const double r2 = r1 * r1;
-  const double pr =
+  const V r1 = e.r1, d = e.d;
+  const V r2 = r1 * r1;
+  const V pr =
       r2 * 0.5 + r2 * (r1 * 0x1.5555555555555p-3 +
                        r2 * (0x1.5555555555555p-5 + r1 * 0x1.1111111111111p-7 + r2 * 0x1.6c16c16c16c17p-10));
   // ρ = ρh + ρl, ρh on the grid of 2^-43 (the ulp of 768), so at most 32
   // bits wide; the additions near 768 cannot leave that binade.
-  const double rhoH = ((r1 + 768.0) + pr) - 768.0;
-  const double rhoL = ((r1 - rhoH) + pr) + d * (1.0 + (r1 + (pr + d * 0.5)));
+  const V rhoH = ((r1 + 768.0) + pr) - 768.0;
+  const V rhoL = ((r1 - rhoH) + pr) + d * (1.0 + (r1 + (pr + d * 0.5)));
 
   // 2^(j/1024) = T, then T · (1 + ρ) = T + th · ρh + the rest, where th is
   // T.hi to 21 bits so that th · ρh is exact.
+  const DDOf<V> tp = Products::twoProd(c0, f0);
+  const DDOf<V> tt = fastTwoSum(tp.hi, tp.lo + (c0 * f1 + c1 * f0));
+  const V th = (tt.hi + 0x1p33) - 0x1p33;
+  const DDOf<V> result = fastTwoSum(tt.hi, th * rhoH);
+  return {result.hi, result.lo + (tt.lo + ((tt.hi - th) * rhoH + (tt.hi * rhoL + tt.lo * rhoH)))};
+}
+
+// Error of ln x: 2^-67.95 |z| from the correction (five roundings of a term
+// below 2^-17.58 |z|) and the sums after it, plus 2^-95 |ln x| and 2^-106
+// from ln 2, the table and the low parts. Times |y|, plus 2^-103 |t| from
+// forming t, it bounds the error of t and so, relatively, of e^t. e^r adds
+// 2^-76: 2^-76.06 from P, 2^-84.4 from (T.hi − th) · ρh, 2^-85 from the
+// terms in d, the tables and the rest far less.
+template <typename V>
+[[gnu::always_inline]] inline V fastPathError(V y, V zh, V tHi) {
+  return 0x1p-75 + absOf(y) * (absOf(zh) * 0x1.6a09e667f3bcdp-68 + 0x1p-105) + absOf(tHi) * 0x1p-94;
+}
+
+template <typename Products = SplitProducts>
+[[gnu::always_inline]] inline Approx powerFastInline(double x, double y) {
+  const LogArgument a = reduceLogArgument(x);
+  const LogEntry& entry = kLog[a.index];
+  const LogTimes<double> t = logTimes<double, Products>(a.z.hi, a.z.lo, static_cast<double>(a.exponent),
+                                                        entry.minusLogR[0], entry.minusLogR[1], y);
+  if (t.p.hi > kOverflowLog) return {fromBits(0x7ff0000000000000ULL), 0.0, 0, 0.0};
+  if (t.p.hi < kUnderflowLog) return {0.0, 0.0, 0, 0.0};
+
+  const ExpArgument<double> e = reduceExpArgument(t);
+  const int k = static_cast<int>(e.kd);
   const int j = k & 1023;
   const double* c = kExp2Coarse[j >> 5];
   const double* f = kExp2Fine[j & 31];
-  const DD tp = Products::twoProd(c[0], f[0]);
-  const DD tt = fastTwoSum(tp.hi, tp.lo + (c[0] * f[1] + c[1] * f[0]));
-  const double th = (tt.hi + 0x1p33) - 0x1p33;
-  const DD result = fastTwoSum(tt.hi, th * rhoH);
-  const double lo = result.lo + (tt.lo + ((tt.hi - th) * rhoH + (tt.hi * rhoL + tt.lo * rhoH)));
-
-  // Error of ln x: 2^-67.95 |z| from the correction (five roundings of a term
-  // below 2^-17.58 |z|) and the sums after it, plus 2^-95 |ln x| and 2^-106
-  // from ln 2, the table and the low parts. Times |y|, plus 2^-103 |t| from
-  // forming t, it bounds the error of t and so, relatively, of e^t. e^r adds
-  // 2^-76: 2^-76.06 from P, 2^-84.4 from (T.hi − th) · ρh, 2^-85 from
-  // the terms in d, the tables and the rest far less.
-  const double err =
-      0x1p-75 + absOf(y) * (absOf(zh) * 0x1.6a09e667f3bcdp-68 + 0x1p-105) + absOf(p.hi) * 0x1p-94;
-  return {result.hi, lo, (k - j) / 1024, err};
+  const DD result = expResult<double, Products>(e, c[0], c[1], f[0], f[1]);
+  return {result.hi, result.lo, (k - j) / 1024, fastPathError(y, a.z.hi, t.p.hi)};
 }
+
 
 }  // namespace
 
@@ -752,6 +792,52 @@ template <typename Products>
   return 1.0 - powerInline<Products>(h, 1.0 / h);
 }
 
+// The rounding of one lane's fast-path value, as power does it.
+[[gnu::always_inline]] inline double roundedPower(const detail::Approx& a, double x, double y) {
+  double r;
+  if (detail::roundApprox(a, r)) return r;
+  return detail::powerSlow(x, y);
+}
+
+// Two reaches side by side where both rates lie above saturation (and at
+// most 1): there h is a normal double other than 1 and 1/h lies in [2, 15],
+// so power takes its fast path, and t = (1/h) · ln h in [−38, −1] is far from
+// overflow and underflow. Each lane goes through the operations of that path
+// and its rounding: the values of two calls of curveReach.
+template <typename Products>
+[[gnu::always_inline]] inline void curveReachPairInline(double c0, double c1, double& reach0, double& reach1) {
+  using namespace detail;
+  const double h0 = c0 * 0.5, h1 = c1 * 0.5;
+  if (!(h0 > kReachSaturation && h0 <= 0.5 && h1 > kReachSaturation && h1 <= 0.5)) {
+    reach0 = curveReachInline<Products>(c0);
+    reach1 = curveReachInline<Products>(c1);
+    return;
+  }
+  const DoublePair y = {_mm_div_pd(_mm_set1_pd(1.0), pairOf(h0, h1).v)};
+  const LogArgument a0 = reduceLogArgument(h0), a1 = reduceLogArgument(h1);
+  const LogEntry& entry0 = kLog[a0.index];
+  const LogEntry& entry1 = kLog[a1.index];
+  const DoublePair zh = pairOf(a0.z.hi, a1.z.hi);
+  const LogTimes<DoublePair> t = logTimes<DoublePair, Products>(
+      zh, pairOf(a0.z.lo, a1.z.lo), pairOf(static_cast<double>(a0.exponent), static_cast<double>(a1.exponent)),
+      pairOf(entry0.minusLogR[0], entry1.minusLogR[0]), pairOf(entry0.minusLogR[1], entry1.minusLogR[1]), y);
+  const ExpArgument<DoublePair> e = reduceExpArgument(t);
+  const int k0 = static_cast<int>(firstOf(e.kd)), k1 = static_cast<int>(secondOf(e.kd));
+  const int j0 = k0 & 1023, j1 = k1 & 1023;
+  const double* coarse0 = kExp2Coarse[j0 >> 5];
+  const double* coarse1 = kExp2Coarse[j1 >> 5];
+  const double* fine0 = kExp2Fine[j0 & 31];
+  const double* fine1 = kExp2Fine[j1 & 31];
+  const DDOf<DoublePair> result =
+      expResult<DoublePair, Products>(e, pairOf(coarse0[0], coarse1[0]), pairOf(coarse0[1], coarse1[1]),
+                                      pairOf(fine0[0], fine1[0]), pairOf(fine0[1], fine1[1]));
+  const DoublePair err = fastPathError(y, zh, t.p.hi);
+  const Approx first = {firstOf(result.hi), firstOf(result.lo), (k0 - j0) / 1024, firstOf(err)};
+  const Approx second = {secondOf(result.hi), secondOf(result.lo), (k1 - j1) / 1024, secondOf(err)};
+  reach0 = 1.0 - roundedPower(first, h0, firstOf(y));
+  reach1 = 1.0 - roundedPower(second, h1, secondOf(y));
+}
+
 }  // namespace
 
 double power(double x, double y) { return powerInline<detail::SplitProducts>(x, y); }
@@ -760,6 +846,15 @@ double curveReach(double c) { return curveReachInline<detail::SplitProducts>(c);
 
 __attribute__((target("avx,fma"))) double curveReachFused(double c) {
   return curveReachInline<detail::FusedProducts>(c);
+}
+
+void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
+  curveReachPairInline<detail::SplitProducts>(c0, c1, reach0, reach1);
+}
+
+__attribute__((target("avx,fma"))) void curveReachPairFused(double c0, double c1, double& reach0,
+                                                            double& reach1) {
+  curveReachPairInline<detail::FusedProducts>(c0, c1, reach0, reach1);
 }
 
 }  // namespace keldarro::math

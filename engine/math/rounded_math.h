@@ -53,6 +53,11 @@ double curveReach(double c);
 // CPUs with AVX and FMA.
 double curveReachFused(double c);
 
+// Two rates' curveReach at once (the two side by side in one register where
+// both lie above saturation), and the same with fused multiply-adds.
+void curveReachPair(double c0, double c1, double& reach0, double& reach1);
+void curveReachPairFused(double c0, double c1, double& reach0, double& reach1);
+
 // tan(x) correctly rounded for |x| ≤ 0x1.921fb54442d18p+0, the double nearest
 // below π/2 (about 1.6e16 there): the stage prewarping at x = F · π, F ≤ 0.5.
 // Larger |x| below 2^40 are reduced by π and come out accurate but are not

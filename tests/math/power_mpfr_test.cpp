@@ -243,5 +243,32 @@ TEST(CurveReach, FusedFormGivesTheSameBits) {
   for (double cutoff : edges) EXPECT_EQ(curveReachFused(cutoff), curveReach(cutoff)) << hex(cutoff);
 }
 
+// Each lane of the paired reach must give every bit of curveReach, in both
+// forms: rates across the whole range, and pairs where one or both lanes are
+// saturated or beyond the paired range.
+TEST(CurveReach, PairedFormsGiveTheBitsOfSingleCalls) {
+  __builtin_cpu_init();
+  const bool fused = __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
+  Arguments a(209);
+  auto check = [&](double c0, double c1) {
+    const double expected[2] = {curveReach(c0), curveReach(c1)};
+    double got[2];
+    curveReachPair(c0, c1, got[0], got[1]);
+    ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0) << "curveReachPair(" << hex(c0) << ", " << hex(c1) << ")";
+    if (!fused) return;
+    curveReachPairFused(c0, c1, got[0], got[1]);
+    ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0)
+        << "curveReachPairFused(" << hex(c0) << ", " << hex(c1) << ")";
+  };
+  for (int i = 0; i < 1000000; ++i) {
+    const double c0 = a.uniform(0.1415, 1.0);
+    check(c0, i % 2 ? a.uniform(0.1415, 1.0) : std::nextafter(c0, 1.0));
+  }
+  const double edges[] = {0.0, 0.0001, 0.1, 2.0 * kReachSaturation, std::nextafter(2.0 * kReachSaturation, 1.0),
+                          0.5, 1.0, std::nextafter(1.0, 2.0), 1.5};
+  for (double c0 : edges)
+    for (double c1 : edges) check(c0, c1);
+}
+
 }  // namespace
 }  // namespace keldarro::math::testing
