@@ -30,6 +30,9 @@ constexpr double kClipperCurve = 0.1768;
 // The engine state one block works on, held in registers.
 struct ChainState {
   StereoValue point1, point2, point3, point4;  // held points, newest first
+  // point2 · 3 and point3 · 3, the curve's first products, which change only
+  // when a point is taken.
+  StereoValue tripled2, tripled3;
   StereoValue accum;
   StereoValue dcState;
   StageHistory stageA, stageB;
@@ -37,9 +40,13 @@ struct ChainState {
   GeneratorPair generators;
 };
 
+constexpr double kCurveTriple = 3.0;
+
 KELDARRO_ALWAYS_INLINE ChainState loadChain(const EngineState& s) {
-  return {pairOf(s.point1L, s.point1R), pairOf(s.point2L, s.point2R),
-          pairOf(s.point3L, s.point3R), pairOf(s.point4L, s.point4R),
+  const StereoValue point2 = pairOf(s.point2L, s.point2R), point3 = pairOf(s.point3L, s.point3R);
+  return {pairOf(s.point1L, s.point1R),     point2,
+          point3,                           pairOf(s.point4L, s.point4R),
+          point2 * both(kCurveTriple),      point3 * both(kCurveTriple),
           pairOf(s.accumL, s.accumR),   pairOf(s.dcStateL, s.dcStateR),
           loadHistory(s.stageA),        loadHistory(s.stageB),
           s.phase,                      generatorPair(s.ditherSeedL, s.ditherSeedR)};
@@ -206,7 +213,9 @@ class CurveReachCache {
 KELDARRO_ALWAYS_INLINE void takePoint(ChainState& s, StereoValue x, double meltdown) {
   s.point4 = s.point3;
   s.point3 = s.point2;
+  s.tripled3 = s.tripled2;
   s.point2 = s.point1;
+  s.tripled2 = s.point1 * both(kCurveTriple);
   s.point1 = both(1.0 - meltdown) * s.accum + both(meltdown) * x;
   s.accum = both(0.0);
 }
@@ -219,9 +228,7 @@ struct CurveWeights {
 };
 
 KELDARRO_ALWAYS_INLINE StereoValue bezier(const ChainState& s, const CurveWeights& w) {
-  const StereoValue three = both(3.0);
-  return ((s.point3 * three * w.q2 * w.t + w.q3 * s.point4) + s.point2 * three * w.q * w.t * w.t) +
-         w.t3 * s.point1;
+  return ((s.tripled3 * w.q2 * w.t + w.q3 * s.point4) + s.tripled2 * w.q * w.t * w.t) + w.t3 * s.point1;
 }
 
 KELDARRO_ALWAYS_INLINE StereoValue dcBlock(StereoValue& dcState, StereoValue mix, const BlockConstants& b) {
@@ -242,6 +249,8 @@ KELDARRO_ALWAYS_INLINE void clearOverflowedChannels(ChainState& s, StereoMask fi
   s.point2 = keepWhere(finite, s.point2);
   s.point3 = keepWhere(finite, s.point3);
   s.point4 = keepWhere(finite, s.point4);
+  s.tripled2 = keepWhere(finite, s.tripled2);
+  s.tripled3 = keepWhere(finite, s.tripled3);
   s.accum = keepWhere(finite, s.accum);
   s.dcState = keepWhere(finite, s.dcState);
   keepOnly(finite, s.stageA);

@@ -78,18 +78,23 @@ CurveWeights curveWeights(double reach, double phase) {
   return {both(t), both(q), both(math::square(q)), both(math::cube(q)), both(math::cube(t))};
 }
 
+// The chain state of held points given newest first, left lane; the right
+// lane holds their negatives.
+ChainState withPoints(double p1, double p2, double p3, double p4) {
+  EngineState e{};
+  e.point1L = p1, e.point2L = p2, e.point3L = p3, e.point4L = p4;
+  e.point1R = -p1, e.point2R = -p2, e.point3R = -p3, e.point4R = -p4;
+  return loadChain(e);
+}
+
 TEST(SignalChain, BezierRunsFromOldestToNewestPoint) {
-  ChainState s = loadChain(EngineState{});
-  s.point1 = pairOf(4.0, -4.0);  // newest
-  s.point2 = pairOf(3.0, -3.0);
-  s.point3 = pairOf(2.0, -2.0);
-  s.point4 = pairOf(1.0, -1.0);  // oldest
+  ChainState s = withPoints(4.0, 3.0, 2.0, 1.0);
   EXPECT_EQ(leftOf(bezier(s, curveWeights(1.0, 0.0))), 1.0);
   EXPECT_EQ(rightOf(bezier(s, curveWeights(1.0, 1.0))), -4.0);
   // Evenly spaced control points give a straight line.
   EXPECT_NEAR(leftOf(bezier(s, curveWeights(1.0, 0.5))), 2.5, 1e-15);
-  s.point1 = s.point2 = s.point3 = s.point4 = both(0.3);
-  EXPECT_NEAR(rightOf(bezier(s, curveWeights(0.9, 0.37))), 0.3, 1e-16);
+  s = withPoints(0.3, 0.3, 0.3, 0.3);
+  EXPECT_NEAR(rightOf(bezier(s, curveWeights(0.9, 0.37))), -0.3, 1e-16);
 }
 
 // The mix is linear in the two levels: over 1 + under 1 restores the input
