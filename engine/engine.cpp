@@ -33,6 +33,11 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   constexpr int32_t kBefore = 2;
   StereoValue blocked[kRun + kBefore], scaledBlocked[kRun + kBefore];
   StereoValue clipped[kRun + kBefore];
+  // The 32-bit path's filtered values, dithered in a pass of their own: the
+  // dither is long for each frame but waits on nothing else, while the filter
+  // pass is held by the stages' recursions.
+  constexpr bool kDithered = sizeof(Sample) == sizeof(float);
+  StereoValue filtered[kRun];
   const StageCoefficients& stages = constants.stages;
   // A gain that is not finite spoils values that the stage states do not
   // show (see below).
@@ -78,14 +83,19 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       scaledClipped1 = scaled;
       return applyOutputGain(z, control.output[j]);
     };
+    auto emit = [&](int32_t j, StereoValue z) {
+      if constexpr (kDithered)
+        filtered[j] = z;
+      else
+        storeSteppedFrame(z, stepped[j], outL[first + j], outR[first + j]);
+    };
     StereoValue y = stageAAt(0);
     for (int32_t j = 0; j + 1 < count; ++j) {
       const StereoValue clipperInput = y;
       y = stageAAt(j + 1);
-      storeSteppedFrame(stageBAt(j, clipperInput), stepped[j], outL[first + j], outR[first + j]);
+      emit(j, stageBAt(j, clipperInput));
     }
-    storeSteppedFrame(stageBAt(count - 1, y), stepped[count - 1], outL[first + count - 1],
-                      outR[first + count - 1]);
+    emit(count - 1, stageBAt(count - 1, y));
     chain.stageA = {blocked[count + 1], blocked[count], stageA.out1, stageA.out2};
     chain.stageB = {clipped[count + 1], clipped[count], stageB.out1, stageB.out2};
     // Whether a value overflowed is looked at once the run is through: a
@@ -93,6 +103,9 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // rest of the run (b1 · out1 is then infinite or NaN in every later
     // frame), and with finite gains no other value can be.
     const bool overflowed = !gainsFinite || !allLanes(isFinite(stageB.out1));
+    if (kDithered && !overflowed) {
+      for (int32_t j = 0; j < count; ++j) storeSteppedFrame(filtered[j], stepped[j], outL[first + j], outR[first + j]);
+    }
     if (overflowed) {
       // The overflowed channels restart clean after their frame, which the
       // passes cannot know ahead: the run goes again frame by frame from its
