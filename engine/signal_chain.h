@@ -140,16 +140,17 @@ constexpr double kSaturatedRate = 2.0 * math::kReachSaturation;
 
 // The reach changes only when the curve rate does. A steady rate still
 // wobbles between neighbouring doubles as the glide weights round (up to
-// three of them for some rates), so the last four rates are remembered. The
-// lookup compares all four at once: which one matches changes from frame to
-// frame, and a branch on it would be mispredicted all the time.
+// three of them for some rates), so four rates are remembered, each in the
+// slot its two lowest bits choose: neighbouring doubles never share one, and
+// the lookup is a single comparison whose outcome stays the same from frame
+// to frame (always held while the rate is steady, never while it glides).
 template <typename Math = BaselineMath>
 class CurveReachCache {
  public:
   KELDARRO_ALWAYS_INLINE double operator()(double c) {
     if (c <= kSaturatedRate) return 1.0;
-    double reach;
-    return lookup(c, reach) ? reach : remember(c);
+    const int slot = slotOf(c);
+    return rate_[slot] == c ? reach_[slot] : remember(c, slot);
   }
 
   // Two frames' reaches. Where the rate glides both are new, and working
@@ -159,42 +160,34 @@ class CurveReachCache {
       reach0 = reach1 = 1.0;
       return;
     }
-    if (lookup(c0, reach0) && lookup(c1, reach1)) return;
+    const int slot0 = slotOf(c0), slot1 = slotOf(c1);
+    if (rate_[slot0] == c0 && rate_[slot1] == c1) {
+      reach0 = reach_[slot0];
+      reach1 = reach_[slot1];
+      return;
+    }
     rememberPair(c0, c1, reach0, reach1);
   }
 
  private:
-  // The rates held differ, so at most one lane matches.
-  KELDARRO_ALWAYS_INLINE bool lookup(double c, double& reach) const {
-    const __m128d rate = _mm_set1_pd(c);
-    const __m128d low = _mm_cmpeq_pd(rate, _mm_load_pd(&rate_[0]));
-    const __m128d high = _mm_cmpeq_pd(rate, _mm_load_pd(&rate_[2]));
-    if (_mm_movemask_pd(_mm_or_pd(low, high)) == 0) return false;
-    const __m128d held =
-        _mm_or_pd(_mm_and_pd(low, _mm_load_pd(&reach_[0])), _mm_and_pd(high, _mm_load_pd(&reach_[2])));
-    reach = _mm_cvtsd_f64(_mm_or_pd(held, _mm_unpackhi_pd(held, held)));
-    return true;
+  static KELDARRO_ALWAYS_INLINE int slotOf(double c) {
+    return _mm_cvtsi128_si32(_mm_castpd_si128(_mm_set_sd(c))) & (kSize - 1);
   }
 
-  void hold(double c, double reach) {
-    next_ = (next_ + 1) % kSize;
-    rate_[next_] = c;
-    reach_[next_] = reach;
-  }
-
-  __attribute__((noinline)) double remember(double c) {
-    const double reach = Math::curveReach(c);
-    hold(c, reach);
-    return reach;
+  __attribute__((noinline)) double remember(double c, int slot) {
+    rate_[slot] = c;
+    reach_[slot] = Math::curveReach(c);
+    return reach_[slot];
   }
 
   __attribute__((noinline)) void rememberPair(double c0, double c1, double& reach0, double& reach1) {
-    const bool new0 = c0 > kSaturatedRate && !lookup(c0, reach0);
-    const bool new1 = c1 > kSaturatedRate && !lookup(c1, reach1);
+    const int slot0 = slotOf(c0), slot1 = slotOf(c1);
+    const bool new0 = c0 > kSaturatedRate && rate_[slot0] != c0;
+    const bool new1 = c1 > kSaturatedRate && rate_[slot1] != c1;
     if (new0 && new1 && c0 != c1) {
       Math::curveReachPair(c0, c1, reach0, reach1);
-      hold(c0, reach0);
-      hold(c1, reach1);
+      rate_[slot0] = c0, reach_[slot0] = reach0;
+      rate_[slot1] = c1, reach_[slot1] = reach1;
       return;
     }
     reach0 = (*this)(c0);
@@ -203,9 +196,8 @@ class CurveReachCache {
 
   static constexpr int kSize = 4;
   static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-  alignas(16) double rate_[kSize] = {kNone, kNone, kNone, kNone};
-  alignas(16) double reach_[kSize] = {0.0, 0.0, 0.0, 0.0};
-  int next_ = 0;
+  double rate_[kSize] = {kNone, kNone, kNone, kNone};
+  double reach_[kSize] = {0.0, 0.0, 0.0, 0.0};
 };
 
 // A new held point: the rate-weighted input sum, blended towards the current
