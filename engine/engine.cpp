@@ -103,8 +103,14 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // rest of the run (b1 · out1 is then infinite or NaN in every later
     // frame), and with finite gains no other value can be.
     const bool overflowed = !gainsFinite || !allLanes(isFinite(stageB.out1));
-    if (kDithered && !overflowed) {
-      for (int32_t j = 0; j < count; ++j) storeSteppedFrame(filtered[j], stepped[j], outL[first + j], outR[first + j]);
+    if constexpr (kDithered) {
+      if (!overflowed) {
+        int32_t j = 0;
+        for (; j + 1 < count; j += 2)
+          storeSteppedFrames(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[first + j],
+                             &outR[first + j]);
+        if (j < count) storeSteppedFrame(filtered[j], stepped[j], outL[first + j], outR[first + j]);
+      }
     }
     if (overflowed) {
       // The overflowed channels restart clean after their frame, which the

@@ -38,10 +38,14 @@ KELDARRO_ALWAYS_INLINE StereoValue ditherScale(__m128 rounded) {
 // magnitude instead, as finite as the 64-bit path keeps them.
 constexpr double kLargestFloat = 3.4028234663852886e38;
 
-// A frame's dither noise before its scale: the stepped generators, centred
-// and scaled, one value per lane.
+// A frame's dither noise before its scale: (state − 2147483647) · 5.5e-36 per
+// lane. The state with its top bit flipped converts to state − 2^31 exactly,
+// and state − 2147483647 is that plus 1: whole numbers far below 2^53, so
+// every step is exact and the value the one of the formula.
 KELDARRO_ALWAYS_INLINE StereoValue ditherNoise(GeneratorPair stepped) {
-  return (asDoubles(stepped) - both(kDitherCentre)) * both(kDitherScale);
+  const __m128i flipped = _mm_xor_si128(stepped.states, _mm_set1_epi32(static_cast<int32_t>(0x80000000u)));
+  const StereoValue centred = StereoValue{_mm_cvtepi32_pd(flipped)} + both(2147483648.0 - kDitherCentre);
+  return centred * both(kDitherScale);
 }
 
 // Adds about ±0.91 of a float ulp of noise to each lane and rounds to float.
@@ -53,6 +57,16 @@ KELDARRO_ALWAYS_INLINE __m128 ditherToFloat(StereoValue z, GeneratorPair stepped
 KELDARRO_ALWAYS_INLINE void storeRounded(__m128 rounded, float& outL, float& outR) {
   _mm_store_ss(&outL, rounded);
   _mm_store_ss(&outR, _mm_shuffle_ps(rounded, rounded, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
+// Two consecutive frames at once: both rounded, then each channel's pair
+// stored with one instruction.
+KELDARRO_ALWAYS_INLINE void storeSteppedFrames(StereoValue z0, GeneratorPair stepped0, StereoValue z1,
+                                               GeneratorPair stepped1, float* outL, float* outR) {
+  const __m128 frames = _mm_movelh_ps(ditherToFloat(z0, stepped0), ditherToFloat(z1, stepped1));
+  const __m128 channels = _mm_shuffle_ps(frames, frames, _MM_SHUFFLE(3, 1, 2, 0));
+  _mm_storel_pi(reinterpret_cast<__m64*>(outL), channels);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(outR), channels);
 }
 
 // Stores a frame whose generator step the caller has already taken; the
