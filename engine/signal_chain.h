@@ -269,13 +269,15 @@ struct ControlRun {
 };
 
 // One frame's phase step: advance by the rate, wrap past 1.0 (taking a
-// point), and the curve parameter from the new phase. Subtracting +0.0
-// leaves every double as it is, so the wrap needs no branch.
+// point), and the curve parameter from the new phase. The wrapped and the
+// unwrapped phase are both formed and one is picked, so that each frame's
+// step waits only for the addition, the comparison and the pick.
 KELDARRO_ALWAYS_INLINE double phaseStep(__m128d& phase, double c, double reach, bool& take) {
   const __m128d unit = _mm_set_sd(1.0);
-  phase = _mm_add_sd(phase, _mm_set_sd(c));
-  const __m128d wraps = _mm_cmplt_sd(unit, phase);
-  phase = _mm_sub_sd(phase, _mm_and_pd(wraps, unit));
+  const __m128d advanced = _mm_add_sd(phase, _mm_set_sd(c));
+  const __m128d wrapped = _mm_sub_sd(advanced, unit);
+  const __m128d wraps = _mm_cmplt_sd(unit, advanced);
+  phase = _mm_or_pd(_mm_and_pd(wraps, wrapped), _mm_andnot_pd(wraps, advanced));
   take = (_mm_movemask_pd(wraps) & 1) != 0;
   return reach * _mm_cvtsd_f64(phase);
 }
