@@ -25,7 +25,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // work of one frame short so that many frames can be in flight at once:
   // the control values, then the resampler and mix, then the filters. Every
   // value is the one the frame-by-frame order gives.
-  constexpr int32_t kRun = 32;
+  constexpr int32_t kRun = 64;
   ControlRun<kRun> control;
   StereoValue guarded[kRun];
   GeneratorPair stepped[kRun];
