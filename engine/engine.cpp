@@ -20,13 +20,13 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   const Sample* inR = inputs[1];
   Sample* outL = outputs[0];
   Sample* outR = outputs[1];
-  double phase = state.phase;
   // The block goes through in runs of frames, each in passes that keep the
   // work of one frame short so that many frames can be in flight at once:
   // the control values, then the resampler and mix, then the filters. Every
   // value is the one the frame-by-frame order gives.
   constexpr int32_t kRun = 64;
   ControlRun<kRun> control;
+  ControlPass<Math, kRun> controlPass(constants, state.phase, reach);
   StereoValue guarded[kRun];
   GeneratorPair stepped[kRun];
   // Each stage's inputs and a0 times them, from two frames before the run.
@@ -45,7 +45,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
                                                     rightOf(constants.driveOutputEnd))));
   for (int32_t first = 0; first < sampleFrames; first += kRun) {
     const int32_t count = sampleFrames - first < kRun ? sampleFrames - first : kRun;
-    controlRun(control, phase, constants, reach, static_cast<double>(sampleFrames - 1 - first), count, Math{});
+    controlPass.run(control, static_cast<double>(sampleFrames - 1 - first), count);
 
     // Where an overflow sends the run back to: the state at its start.
     const ChainState runStart = chain;
@@ -132,7 +132,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       }
     }
   }
-  chain.phase = phase;
+  chain.phase = controlPass.phase();
   storeChain(chain, state);
 }
 

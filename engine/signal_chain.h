@@ -289,44 +289,57 @@ KELDARRO_ALWAYS_INLINE double phaseStep(__m128d& phase, double c, double reach, 
 // independent work of its neighbours. The functions are those given, the
 // SSE2 or the fused forms.
 template <typename Math, int32_t kRun>
-KELDARRO_ALWAYS_INLINE void controlRun(ControlRun<kRun>& run, double& phase, const BlockConstants& b,
-                                       CurveReachCache<Math>& reachOf, double firstRemaining, int32_t count,
-                                       Math math) {
-  // Glided values: linear from the start to the end value with `remaining`
-  // frames of the call after the frame, so that the last frame lands on the
-  // end value exactly. An odd run computes one frame past its end, which
-  // nobody reads.
-  StereoValue remaining = pairOf(firstRemaining, firstRemaining - 1.0);
-  const StereoValue two = both(2.0), one = both(1.0), frames = both(b.frames);
-  const StereoValue cutoffEnd = both(leftOf(b.cutoffOverEnd)), cutoffStart = both(leftOf(b.cutoffOverStart));
-  const StereoValue overEnd = both(rightOf(b.cutoffOverEnd)), overStart = both(rightOf(b.cutoffOverStart));
-  const StereoValue underEnd = both(leftOf(b.underMeltdownEnd)), underStart = both(leftOf(b.underMeltdownStart));
-  const StereoValue meltEnd = both(rightOf(b.underMeltdownEnd)), meltStart = both(rightOf(b.underMeltdownStart));
-  const StereoValue driveEnd = both(leftOf(b.driveOutputEnd)), driveStart = both(leftOf(b.driveOutputStart));
-  const StereoValue outEnd = both(rightOf(b.driveOutputEnd)), outStart = both(rightOf(b.driveOutputStart));
-  __m128d p = _mm_set_sd(phase);
-  for (int32_t j = 0; j < count; j += 2) {
-    const StereoValue f = remaining / frames;
+class ControlPass {
+ public:
+  KELDARRO_ALWAYS_INLINE ControlPass(const BlockConstants& b, double phase, CurveReachCache<Math>& reachOf)
+      : reachOf_(reachOf),
+        p_(_mm_set_sd(phase)),
+        frames_(both(b.frames)),
+        cutoffEnd_(both(leftOf(b.cutoffOverEnd))),
+        cutoffStart_(both(leftOf(b.cutoffOverStart))),
+        overEnd_(both(rightOf(b.cutoffOverEnd))),
+        overStart_(both(rightOf(b.cutoffOverStart))),
+        underEnd_(both(leftOf(b.underMeltdownEnd))),
+        underStart_(both(leftOf(b.underMeltdownStart))),
+        meltEnd_(both(rightOf(b.underMeltdownEnd))),
+        meltStart_(both(rightOf(b.underMeltdownStart))),
+        driveEnd_(both(leftOf(b.driveOutputEnd))),
+        driveStart_(both(leftOf(b.driveOutputStart))),
+        outEnd_(both(rightOf(b.driveOutputEnd))),
+        outStart_(both(rightOf(b.driveOutputStart))) {}
+
+  // A run's first frame has `firstRemaining` frames of the call after it.
+  KELDARRO_ALWAYS_INLINE void startRun(double firstRemaining) {
+    remaining_ = pairOf(firstRemaining, firstRemaining - 1.0);
+  }
+
+  // Frames j and j + 1 of a run of `count` frames. Glided values: linear
+  // from the start to the end value with `remaining` frames of the call after
+  // the frame, so that the last frame lands on the end value exactly. An odd
+  // run computes one frame past its end, which nobody reads.
+  KELDARRO_ALWAYS_INLINE void pairAt(ControlRun<kRun>& run, int32_t j, int32_t count) {
+    const StereoValue one = both(1.0);
+    const StereoValue f = remaining_ / frames_;
     const StereoValue w = one - f;
-    remaining = remaining - two;
-    const StereoValue c = w * cutoffEnd + f * cutoffStart;
+    remaining_ = remaining_ - both(2.0);
+    const StereoValue c = w * cutoffEnd_ + f * cutoffStart_;
     storePair(&run.cutoff[j], c);
-    storePair(&run.over[j], w * overEnd + f * overStart);
-    storePair(&run.under[j], w * underEnd + f * underStart);
-    storePair(&run.meltdown[j], w * meltEnd + f * meltStart);
-    storePair(&run.drive[j], w * driveEnd + f * driveStart);
-    storePair(&run.output[j], w * outEnd + f * outStart);
+    storePair(&run.over[j], w * overEnd_ + f * overStart_);
+    storePair(&run.under[j], w * underEnd_ + f * underStart_);
+    storePair(&run.meltdown[j], w * meltEnd_ + f * meltStart_);
+    storePair(&run.drive[j], w * driveEnd_ + f * driveStart_);
+    storePair(&run.output[j], w * outEnd_ + f * outStart_);
 
     const double c0 = leftOf(c), c1 = rightOf(c);
     // Past the end of an odd run: a harmless t for the cubes, nothing else.
     const bool second = j + 1 < count;
     double reach0, reach1 = 1.0;
     if (second)
-      reachOf.pair(c0, c1, reach0, reach1);
+      reachOf_.pair(c0, c1, reach0, reach1);
     else
-      reach0 = reachOf(c0);
-    const double t0 = phaseStep(p, c0, reach0, run.take[j]);
-    const double t1 = second ? phaseStep(p, c1, reach1, run.take[j + 1]) : 0.5;
+      reach0 = reachOf_(c0);
+    const double t0 = phaseStep(p_, c0, reach0, run.take[j]);
+    const double t1 = second ? phaseStep(p_, c1, reach1, run.take[j + 1]) : 0.5;
 
     const StereoValue t = pairOf(t0, t1);
     const StereoValue q = one - t;
@@ -334,11 +347,35 @@ KELDARRO_ALWAYS_INLINE void controlRun(ControlRun<kRun>& run, double& phase, con
     storePair(&run.q[j], q);
     storePair(&run.q2[j], q * q);
     StereoValue q3, t3;
-    math.cubes(q, t, q3, t3);
+    Math{}.cubes(q, t, q3, t3);
     storePair(&run.q3[j], q3);
     storePair(&run.t3[j], t3);
   }
-  phase = _mm_cvtsd_f64(p);
+
+  KELDARRO_ALWAYS_INLINE void run(ControlRun<kRun>& run, double firstRemaining, int32_t count) {
+    startRun(firstRemaining);
+    for (int32_t j = 0; j < count; j += 2) pairAt(run, j, count);
+  }
+
+  KELDARRO_ALWAYS_INLINE double phase() const { return _mm_cvtsd_f64(p_); }
+
+ private:
+  CurveReachCache<Math>& reachOf_;
+  __m128d p_;
+  StereoValue remaining_ = both(0.0);
+  const StereoValue frames_;
+  const StereoValue cutoffEnd_, cutoffStart_, overEnd_, overStart_, underEnd_, underStart_;
+  const StereoValue meltEnd_, meltStart_, driveEnd_, driveStart_, outEnd_, outStart_;
+};
+
+// The control values of one run, on their own.
+template <typename Math, int32_t kRun>
+KELDARRO_ALWAYS_INLINE void controlRun(ControlRun<kRun>& run, double& phase, const BlockConstants& b,
+                                       CurveReachCache<Math>& reachOf, double firstRemaining, int32_t count,
+                                       Math) {
+  ControlPass<Math, kRun> pass(b, phase, reachOf);
+  pass.run(run, firstRemaining, count);
+  phase = pass.phase();
 }
 
 // The resampler's state step of one frame on its guarded input.
