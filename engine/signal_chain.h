@@ -261,7 +261,7 @@ struct ControlRun {
   double cutoff[kCapacity], over[kCapacity], under[kCapacity], meltdown[kCapacity], drive[kCapacity],
       output[kCapacity];
   double t[kCapacity], q[kCapacity], q2[kCapacity], q3[kCapacity], t3[kCapacity];
-  bool take[kCapacity];
+  uint8_t take[kCapacity];  // nonzero where the frame takes a point
 
   KELDARRO_ALWAYS_INLINE CurveWeights curve(int32_t j) const {
     return {both(t[j]), both(q[j]), both(q2[j]), both(q3[j]), both(t3[j])};
@@ -272,13 +272,14 @@ struct ControlRun {
 // point), and the curve parameter from the new phase. The wrapped and the
 // unwrapped phase are both formed and one is picked, so that each frame's
 // step waits only for the addition, the comparison and the pick.
-KELDARRO_ALWAYS_INLINE double phaseStep(__m128d& phase, double c, double reach, bool& take) {
+KELDARRO_ALWAYS_INLINE double phaseStep(__m128d& phase, double c, double reach, uint8_t& take) {
   const __m128d unit = _mm_set_sd(1.0);
   const __m128d advanced = _mm_add_sd(phase, _mm_set_sd(c));
   const __m128d wrapped = _mm_sub_sd(advanced, unit);
   const __m128d wraps = _mm_cmplt_sd(unit, advanced);
   phase = _mm_or_pd(_mm_and_pd(wraps, wrapped), _mm_andnot_pd(wraps, advanced));
-  take = (_mm_movemask_pd(wraps) & 1) != 0;
+  // The upper lane compares 0.0 (from `unit`) and is never set.
+  take = static_cast<uint8_t>(_mm_movemask_pd(wraps));
   return reach * _mm_cvtsd_f64(phase);
 }
 
@@ -393,7 +394,9 @@ KELDARRO_ALWAYS_INLINE StereoValue resampleAndMix(ChainState& s, const ControlRu
   resampleStep(s, k, j, x);
   const StereoValue curve = bezier(s, k.curve(j));
   StereoValue mix = (x - curve) * both(k.over[j]) + curve * both(k.under[j]);
-  if (k.drive[j] != 1.0) mix = mix * both(k.drive[j]);
+  // The drive multiplies even when it is exactly 1.0: every double times 1.0
+  // is itself, so the values are those of skipping it, without a branch.
+  mix = mix * both(k.drive[j]);
   return mix;
 }
 
