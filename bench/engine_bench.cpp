@@ -1,17 +1,16 @@
 // Cost per stereo frame of both processing paths at 44100 Hz in 512-frame
-#include <memory>
 // blocks, with parameters held steady and with Cutoff moving every block (so
 // the curve rate glides in every frame). Each case runs for the engine and for
 // the literal transcription side by side.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine.h"
 #include "literal_engine.h"
 
 namespace {
-
 
 void setCutoff(keldarro::Engine& e, float v) { e.parameters().set(keldarro::kParamCutoff, v); }
 void setCutoff(keldarro::bench::LiteralEngine& e, float v) { e.cutoff = v; }
@@ -53,7 +52,17 @@ void run(benchmark::State& state, bool automateCutoff) {
 using keldarro::Engine;
 using keldarro::bench::LiteralEngine;
 
+// The SSE2 code that CPUs without AVX and FMA run, on this one.
+template <typename Sample>
+void baseline(benchmark::State& s) {
+  keldarro::selectBaselineEncoding(true);
+  run<Engine, Sample>(s, false);
+  keldarro::selectBaselineEncoding(false);
+}
+
 void Steady32(benchmark::State& s) { run<Engine, float>(s, false); }
+void BaselineSteady32(benchmark::State& s) { baseline<float>(s); }
+void BaselineSteady64(benchmark::State& s) { baseline<double>(s); }
 void Steady64(benchmark::State& s) { run<Engine, double>(s, false); }
 void CutoffMoving32(benchmark::State& s) { run<Engine, float>(s, true); }
 void CutoffMoving64(benchmark::State& s) { run<Engine, double>(s, true); }
@@ -69,6 +78,8 @@ BENCHMARK(Steady32)->Args({50, 512})->Args({90, 512})->Args({50, 16});
 BENCHMARK(LiteralSteady32)->Args({50, 512})->Args({90, 512})->Args({50, 16});
 BENCHMARK(Steady64)->Args({50, 512})->Args({90, 512})->Args({50, 16});
 BENCHMARK(LiteralSteady64)->Args({50, 512})->Args({90, 512})->Args({50, 16});
+BENCHMARK(BaselineSteady32)->Args({50, 512})->Args({90, 512});
+BENCHMARK(BaselineSteady64)->Args({50, 512})->Args({90, 512});
 BENCHMARK(CutoffMoving32)->Args({30, 512})->Args({90, 512});
 BENCHMARK(LiteralCutoffMoving32)->Args({30, 512})->Args({90, 512});
 BENCHMARK(CutoffMoving64)->Args({30, 512})->Args({90, 512});
