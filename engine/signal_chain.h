@@ -44,12 +44,18 @@ constexpr double kCurveTriple = 3.0;
 
 KELDARRO_ALWAYS_INLINE ChainState loadChain(const EngineState& s) {
   const StereoValue point2 = pairOf(s.point2L, s.point2R), point3 = pairOf(s.point3L, s.point3R);
-  return {pairOf(s.point1L, s.point1R),     point2,
-          point3,                           pairOf(s.point4L, s.point4R),
-          point2 * both(kCurveTriple),      point3 * both(kCurveTriple),
-          pairOf(s.accumL, s.accumR),   pairOf(s.dcStateL, s.dcStateR),
-          loadHistory(s.stageA),        loadHistory(s.stageB),
-          s.phase,                      generatorPair(s.ditherSeedL, s.ditherSeedR)};
+  return {pairOf(s.point1L, s.point1R),
+          point2,
+          point3,
+          pairOf(s.point4L, s.point4R),
+          point2 * both(kCurveTriple),
+          point3 * both(kCurveTriple),
+          pairOf(s.accumL, s.accumR),
+          pairOf(s.dcStateL, s.dcStateR),
+          loadHistory(s.stageA),
+          loadHistory(s.stageB),
+          s.phase,
+          generatorPair(s.ditherSeedL, s.ditherSeedR)};
 }
 
 KELDARRO_ALWAYS_INLINE void storeChain(const ChainState& c, EngineState& s) {
