@@ -4,16 +4,26 @@
 // (allocation_counter.cpp); LeakSanitizer and valgrind look for what is lost.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "allocation_counter.h"
+#include "engine.h"
 #include "host_calls.h"
 #include "hosts.h"
 #include "linked_plugin.h"
 
 namespace keldarro::reliability {
 namespace {
+
+// valgrind does not decode every VEX instruction the AVX code may use (the
+// register form of vmovq, for one), so its run asks for the SSE2 code; what
+// is allocated and freed is the same in both.
+const bool kBaselineAsked = [] {
+  if (std::getenv("KELDARRO_TEST_SSE2_ONLY") != nullptr) selectBaselineEncoding(true);
+  return true;
+}();
 
 AEffect* create() { return linkedPlugin().entry(quietHost); }
 
