@@ -11,8 +11,9 @@ namespace {
 
 // The frames of one call through the chain, after the setup.
 template <typename Math, typename Sample>
-KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues& block, const Sample* const* inputs,
-                                          Sample* const* outputs, int32_t sampleFrames) {
+KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues& block, GlideCache& glides,
+                                          const Sample* const* inputs, Sample* const* outputs,
+                                          int32_t sampleFrames) {
   const BlockConstants constants = blockConstants(state, block);
   ChainState chain = loadChain(state);
   CurveReachCache<Math> reach;
@@ -27,6 +28,11 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   constexpr int32_t kRun = 64;
   ControlRun<kRun> control;
   ControlPass<Math, kRun> controlPass(constants, state.phase, reach);
+  // The glided values come from the last call where they are the same, and
+  // are kept for the next one where the call is short enough.
+  const bool glidesKnown = glides.holds(state, sampleFrames);
+  const bool glidesKept = glides.fits(sampleFrames);
+  if (!glidesKept) control.glideHere();
   StereoValue guarded[kRun];
   GeneratorPair stepped[kRun];
   // Each stage's inputs and a0 times them, from two frames before the run.
@@ -45,7 +51,8 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
                                                     rightOf(constants.driveOutputEnd))));
   for (int32_t first = 0; first < sampleFrames; first += kRun) {
     const int32_t count = sampleFrames - first < kRun ? sampleFrames - first : kRun;
-    controlPass.run(control, static_cast<double>(sampleFrames - 1 - first), count);
+    if (glidesKept) control.glideIn(glides.values(), first);
+    controlPass.run(control, static_cast<double>(sampleFrames - 1 - first), count, glidesKnown);
 
     // Where an overflow sends the run back to: the state at its start.
     const ChainState runStart = chain;
@@ -146,9 +153,9 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
 // whole build.
 template <typename Sample>
 __attribute__((noinline)) void processFramesSse2(EngineState& state, const BlockValues& block,
-                                                 const Sample* const* inputs, Sample* const* outputs,
-                                                 int32_t sampleFrames) {
-  processFrames<BaselineMath>(state, block, inputs, outputs, sampleFrames);
+                                                 GlideCache& glides, const Sample* const* inputs,
+                                                 Sample* const* outputs, int32_t sampleFrames) {
+  processFrames<BaselineMath>(state, block, glides, inputs, outputs, sampleFrames);
 }
 
 // clang takes the target as one string and knows no vector width per
@@ -161,9 +168,9 @@ __attribute__((noinline)) void processFramesSse2(EngineState& state, const Block
 
 template <typename Sample>
 __attribute__((noinline, KELDARRO_VEX_TARGET)) void processFramesVex(
-    EngineState& state, const BlockValues& block, const Sample* const* inputs, Sample* const* outputs,
-    int32_t sampleFrames) {
-  processFrames<FusedMath>(state, block, inputs, outputs, sampleFrames);
+    EngineState& state, const BlockValues& block, GlideCache& glides, const Sample* const* inputs,
+    Sample* const* outputs, int32_t sampleFrames) {
+  processFrames<FusedMath>(state, block, glides, inputs, outputs, sampleFrames);
 }
 
 bool vexAvailable() {
@@ -189,9 +196,9 @@ void Engine::process(const Sample* const* inputs, Sample* const* outputs, int32_
   const BlockValues block = setupBlock(state_, params_, sampleRate, sampleFrames, setupCache_);
   if (sampleFrames <= 0) return;
   if (fusedEncoding_)
-    processFramesVex(state_, block, inputs, outputs, sampleFrames);
+    processFramesVex(state_, block, glideCache_, inputs, outputs, sampleFrames);
   else
-    processFramesSse2(state_, block, inputs, outputs, sampleFrames);
+    processFramesSse2(state_, block, glideCache_, inputs, outputs, sampleFrames);
 }
 
 void Engine::processReplacing(const float* const* inputs, float* const* outputs,

@@ -6,6 +6,7 @@
 
 #include "block_setup.h"
 #include "engine_state.h"
+#include "glide_cache.h"
 #include "parameters.h"
 
 namespace keldarro {
@@ -49,6 +50,7 @@ class Engine {
   Parameters params_;
   EngineState state_;
   SetupCache setupCache_;
+  GlideCache glideCache_;
   bool fusedEncoding_;
 };
 

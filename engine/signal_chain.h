@@ -15,6 +15,7 @@
 #include "chain_math.h"
 #include "engine_state.h"
 #include "generator.h"
+#include "glide_cache.h"
 #include "paired_cube.h"
 #include "stereo_value.h"
 
@@ -256,22 +257,46 @@ KELDARRO_ALWAYS_INLINE void clearOverflowedChannels(ChainState& s, StereoMask fi
 }
 
 // What the frames of a run need that does not depend on the signal: the
-// glided values, the take flag and the curve weights, one array per value so
-// that the control pass stores two frames with one instruction and the signal
-// pass reads a value into both lanes with one load. Worked out ahead of the
-// signal so that the signal pass keeps its state in registers. One spare
-// frame: the control pass goes two frames at a time.
+// glided values with the curve reach, the take flag and the curve weights,
+// one array per value so that the control pass stores two frames with one
+// instruction and the signal pass reads a value into both lanes with one
+// load. Worked out ahead of the signal so that the signal pass keeps its
+// state in registers. The glided values and reaches sit in the call's glide
+// cache where it keeps them, else in the run itself. One spare frame: the
+// control pass goes two frames at a time.
 template <int32_t kRun>
 struct ControlRun {
   static constexpr int32_t kCapacity = kRun + 2;
-  double cutoff[kCapacity], over[kCapacity], under[kCapacity], meltdown[kCapacity], drive[kCapacity],
-      output[kCapacity];
+  double* cutoff;
+  double* reach;
+  double* over;
+  double* under;
+  double* meltdown;
+  double* drive;
+  double* output;
   double t[kCapacity], q[kCapacity], q2[kCapacity], q3[kCapacity], t3[kCapacity];
   uint8_t take[kCapacity];  // nonzero where the frame takes a point
+
+  // The glided values of the run starting at frame `first` of the call, in
+  // the cache's arrays.
+  void glideIn(GlideCache::Values& kept, int32_t first) {
+    cutoff = kept.cutoff + first, reach = kept.reach + first, over = kept.over + first;
+    under = kept.under + first, meltdown = kept.meltdown + first, drive = kept.drive + first;
+    output = kept.output + first;
+  }
+
+  // The glided values in the run's own arrays.
+  void glideHere() {
+    cutoff = own_[0], reach = own_[1], over = own_[2], under = own_[3], meltdown = own_[4], drive = own_[5];
+    output = own_[6];
+  }
 
   KELDARRO_ALWAYS_INLINE CurveWeights curve(int32_t j) const {
     return {both(t[j]), both(q[j]), both(q2[j]), both(q3[j]), both(t3[j])};
   }
+
+ private:
+  double own_[7][kCapacity];
 };
 
 // One frame's phase step: advance by the rate, wrap past 1.0 (taking a
@@ -345,11 +370,34 @@ class ControlPass {
       reachOf_.pair(c0, c1, reach0, reach1);
     else
       reach0 = reachOf_(c0);
+    storePair(&run.reach[j], pairOf(reach0, reach1));
+    weightsAt(run, j, second, c0, c1, reach0, reach1);
+  }
+
+  // The same where the glided values and reaches are known already.
+  KELDARRO_ALWAYS_INLINE void knownPairAt(ControlRun<kRun>& run, int32_t j, int32_t count) {
+    weightsAt(run, j, j + 1 < count, run.cutoff[j], run.cutoff[j + 1], run.reach[j], run.reach[j + 1]);
+  }
+
+  KELDARRO_ALWAYS_INLINE void run(ControlRun<kRun>& run, double firstRemaining, int32_t count, bool known) {
+    if (known) {
+      for (int32_t j = 0; j < count; j += 2) knownPairAt(run, j, count);
+      return;
+    }
+    startRun(firstRemaining);
+    for (int32_t j = 0; j < count; j += 2) pairAt(run, j, count);
+  }
+
+  KELDARRO_ALWAYS_INLINE double phase() const { return _mm_cvtsd_f64(p_); }
+
+ private:
+  // The phase steps and curve weights of frames j and j + 1.
+  KELDARRO_ALWAYS_INLINE void weightsAt(ControlRun<kRun>& run, int32_t j, bool second, double c0, double c1,
+                                        double reach0, double reach1) {
     const double t0 = phaseStep(p_, c0, reach0, run.take[j]);
     const double t1 = second ? phaseStep(p_, c1, reach1, run.take[j + 1]) : 0.5;
-
     const StereoValue t = pairOf(t0, t1);
-    const StereoValue q = one - t;
+    const StereoValue q = both(1.0) - t;
     storePair(&run.t[j], t);
     storePair(&run.q[j], q);
     storePair(&run.q2[j], q * q);
@@ -359,14 +407,6 @@ class ControlPass {
     storePair(&run.t3[j], t3);
   }
 
-  KELDARRO_ALWAYS_INLINE void run(ControlRun<kRun>& run, double firstRemaining, int32_t count) {
-    startRun(firstRemaining);
-    for (int32_t j = 0; j < count; j += 2) pairAt(run, j, count);
-  }
-
-  KELDARRO_ALWAYS_INLINE double phase() const { return _mm_cvtsd_f64(p_); }
-
- private:
   CurveReachCache<Math>& reachOf_;
   __m128d p_;
   StereoValue remaining_ = both(0.0);
@@ -381,7 +421,7 @@ KELDARRO_ALWAYS_INLINE void controlRun(ControlRun<kRun>& run, double& phase, con
                                        CurveReachCache<Math>& reachOf, double firstRemaining, int32_t count,
                                        Math) {
   ControlPass<Math, kRun> pass(b, phase, reachOf);
-  pass.run(run, firstRemaining, count);
+  pass.run(run, firstRemaining, count, false);
   phase = pass.phase();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -32,6 +33,7 @@ int referenceCall(EngineState& state, const Parameters& params, SetupCache& cach
   int overflows = 0;
   for (int32_t i = 0; i < n; ++i) {
     ControlRun<1> control;
+    control.glideHere();
     controlRun(control, phase, constants, reach, static_cast<double>(n - 1 - i), 1, BaselineMath{});
     const StereoValue x = guardInput(pairOf(in.left[i], in.right[i]), chain.generators);
     const StereoValue mix = resampleAndMix(chain, control, 0, x);
@@ -127,6 +129,38 @@ TEST_P(FrameOrder, EveryEncodingAndPathMatchesFrameByFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FrameOrder, ::testing::ValuesIn(kCases));
+
+// Calls with the same glide pairs and frame count take their glided values
+// from the call before; a new count, a moved parameter or a call too long to
+// keep must not.
+TEST(FrameOrder, KeptGlidesMatchFrameByFrame) {
+  for (const bool baseline : {false, true}) {
+    selectBaselineEncoding(baseline);
+    SCOPED_TRACE(baseline ? "SSE2 encoding" : "preferred encoding");
+    auto engine = makeEngine();
+    EngineState state = engine->state();
+    Parameters params;
+    SetupCache cache;
+    const struct {
+      int frames;
+      float cutoff;
+    } calls[] = {{64, 0.9f}, {64, 0.9f}, {64, 0.9f}, {64, 0.9f}, {33, 0.9f}, {64, 0.9f}, {64, 0.9f},
+                 {64, 0.3f}, {64, 0.3f}, {64, 0.3f}, {600, 0.3f}, {600, 0.3f}, {512, 0.3f}, {512, 0.3f},
+                 {512, 0.3f}, {1, 0.3f},  {1, 0.3f},  {0, 0.3f},  {1, 0.3f},  {64, 0.3f}};
+    for (size_t call = 0; call < std::size(calls); ++call) {
+      engine->parameters().set(kParamCutoff, calls[call].cutoff);
+      params.set(kParamCutoff, calls[call].cutoff);
+      const Stereo<double> in = testSignal<double>(static_cast<size_t>(calls[call].frames));
+      Stereo<double> expected(in.frames());
+      referenceCall(state, params, cache, in, expected);
+      const Stereo<double> got = processed(*engine, in);
+      ASSERT_TRUE(sameBits(got.left, expected.left)) << "call " << call;
+      ASSERT_TRUE(sameBits(got.right, expected.right)) << "call " << call;
+      ASSERT_TRUE(sameState(engine->state(), state)) << "call " << call;
+    }
+  }
+  selectBaselineEncoding(false);
+}
 
 TEST(FrameOrder, BothEncodingsGiveTheScenarioHash) {
   const uint64_t preferred = regressionScenarioHash();

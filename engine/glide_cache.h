@@ -1,0 +1,50 @@
+// The glided values of a whole call, kept for the next one. They follow from
+// the start and end of the six pairs and the call's frame count alone, so a
+// call with the same pairs and as many frames (what a steady setting in a
+// host's fixed block size gives, call after call) has these very values.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine_state.h"
+
+namespace keldarro {
+
+class GlideCache {
+ public:
+  // Calls up to this many frames are kept; longer ones glide frame by frame.
+  static constexpr int32_t kFrames = 512;
+  // The control pass goes two frames at a time: one more than the call.
+  static constexpr int32_t kCapacity = kFrames + 2;
+
+  struct Values {
+    double cutoff[kCapacity], reach[kCapacity], over[kCapacity], under[kCapacity], meltdown[kCapacity],
+        drive[kCapacity], output[kCapacity];
+  };
+
+  // Whether the values held are this call's; if not, and the call is short
+  // enough, the caller fills them in and they count as this call's from now.
+  bool holds(const EngineState& s, int32_t frames) {
+    const double key[kKeySize] = {s.cutoffStart, s.cutoffEnd, s.overStart,  s.overEnd,
+                                  s.underStart,  s.underEnd,  s.meltdownStart, s.meltdownEnd,
+                                  s.driveStart,  s.driveEnd,  s.outputStart,   s.outputEnd};
+    // Compared as bits: a NaN pair is the same pair again, and -0.0 is not 0.0.
+    if (frames == frames_ && std::memcmp(key, key_, sizeof key) == 0) return true;
+    std::memcpy(key_, key, sizeof key);
+    frames_ = frames <= kFrames ? frames : -1;
+    return false;
+  }
+
+  bool fits(int32_t frames) const { return frames <= kFrames; }
+
+  Values& values() { return values_; }
+
+ private:
+  static constexpr int kKeySize = 12;
+  double key_[kKeySize] = {};
+  int32_t frames_ = -1;
+  Values values_;
+};
+
+}  // namespace keldarro
