@@ -53,7 +53,7 @@ int referenceCall(EngineState& state, const Parameters& params, SetupCache& cach
 
 template <typename Sample>
 bool sameBits(const std::vector<Sample>& a, const std::vector<Sample>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Sample)) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Sample)) == 0);
 }
 
 bool sameState(const EngineState& a, const EngineState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
