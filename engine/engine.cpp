@@ -35,10 +35,9 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   if (!glidesKept) control.glideHere();
   StereoValue guarded[kRun];
   GeneratorPair stepped[kRun];
-  // Each stage's inputs and a0 times them, from two frames before the run.
+  // a0 times stage A's inputs, from two frames before the run.
   constexpr int32_t kBefore = 2;
-  StereoValue blocked[kRun + kBefore], scaledBlocked[kRun + kBefore];
-  StereoValue clipped[kRun + kBefore];
+  StereoValue scaledBlocked[kRun + kBefore];
   // The 32-bit path's filtered values, dithered in a pass of their own: the
   // dither is long for each frame but waits on nothing else, while the filter
   // pass is held by the stages' recursions.
@@ -56,9 +55,11 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
 
     // Where an overflow sends the run back to: the state at its start.
     const ChainState runStart = chain;
-    blocked[0] = chain.stageA.in2, blocked[1] = chain.stageA.in1;
-    scaledBlocked[0] = stages.a0 * blocked[0], scaledBlocked[1] = stages.a0 * blocked[1];
-    clipped[0] = chain.stageB.in2, clipped[1] = chain.stageB.in1;
+    // The stages' last two inputs, carried through the run for their
+    // histories at its end.
+    StereoValue blocked1 = chain.stageA.in1, blocked2 = chain.stageA.in2;
+    StereoValue clipped1 = chain.stageB.in1, clipped2 = chain.stageB.in2;
+    scaledBlocked[0] = stages.a0 * blocked2, scaledBlocked[1] = stages.a0 * blocked1;
     // Every input of the run is read before any output of it is written:
     // the host may process in place. The DC blocker goes with the resampler
     // and the mix, so that the filter pass holds only the stages.
@@ -70,20 +71,22 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       guarded[j] = x;
       stepped[j] = chain.generators;
       const StereoValue v = dcBlock(chain.dcState, resampleAndMix(chain, control, j, x), constants);
-      blocked[j + kBefore] = v;
+      blocked2 = blocked1;
+      blocked1 = v;
       scaledBlocked[j + kBefore] = stages.a0 * v;
     }
     // Stage A runs one frame ahead of stage B, so that each step of the loop
     // holds two short recursions side by side instead of one long chain.
     StageOutputs stageA = outputsOf(chain.stageA), stageB = outputsOf(chain.stageB);
-    StereoValue scaledClipped1 = stages.a0 * clipped[1], scaledClipped2 = stages.a0 * clipped[0];
+    StereoValue scaledClipped1 = stages.a0 * clipped1, scaledClipped2 = stages.a0 * clipped2;
     auto stageAAt = [&](int32_t j) {
       return stageAStep(stages, stageA,
                         {scaledBlocked[j + kBefore], scaledBlocked[j + kBefore - 1], scaledBlocked[j + kBefore - 2]});
     };
     auto stageBAt = [&](int32_t j, StereoValue y) {
       const StereoValue sc = softClip(y);
-      clipped[j + kBefore] = sc;
+      clipped2 = clipped1;
+      clipped1 = sc;
       const StereoValue scaled = stages.a0 * sc;
       const StereoValue z = stageBStep(stages, stageB, {scaled, scaledClipped1, scaledClipped2});
       scaledClipped2 = scaledClipped1;
@@ -103,8 +106,8 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       emit(j, stageBAt(j, clipperInput));
     }
     emit(count - 1, stageBAt(count - 1, y));
-    chain.stageA = {blocked[count + 1], blocked[count], stageA.out1, stageA.out2};
-    chain.stageB = {clipped[count + 1], clipped[count], stageB.out1, stageB.out2};
+    chain.stageA = {blocked1, blocked2, stageA.out1, stageA.out2};
+    chain.stageB = {clipped1, clipped2, stageB.out1, stageB.out2};
     // Whether a value overflowed is looked at once the run is through: a
     // value that is not finite leaves stage B's history not finite for the
     // rest of the run (b1 · out1 is then infinite or NaN in every later
