@@ -34,7 +34,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   const bool glidesKept = glides.fits(sampleFrames);
   if (!glidesKept) control.glideHere();
   StereoValue guarded[kRun];
-  GeneratorPair stepped[kRun];
+  GeneratorPair stepped[kRun];  // for the dither: the generators of each frame
   // a0 times stage A's inputs, from two frames before the run.
   constexpr int32_t kBefore = 2;
   StereoValue scaledBlocked[kRun + kBefore];
@@ -69,7 +69,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
                                        chain.generators);
       chain.generators = xorshiftStep(chain.generators);
       guarded[j] = x;
-      stepped[j] = chain.generators;
+      if constexpr (kDithered) stepped[j] = chain.generators;
       const StereoValue v = dcBlock(chain.dcState, resampleAndMix(chain, control, j, x), constants);
       blocked2 = blocked1;
       blocked1 = v;
@@ -97,7 +97,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       if constexpr (kDithered)
         filtered[j] = z;
       else
-        storeSteppedFrame(z, stepped[j], outL[first + j], outR[first + j]);
+        storeSteppedFrame(z, GeneratorPair{}, outL[first + j], outR[first + j]);
     };
     StereoValue y = stageAAt(0);
     for (int32_t j = 0; j + 1 < count; ++j) {
@@ -138,7 +138,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
           clearOverflowedChannels(chain, finite);
           z = keepWhere(finite, z);
         }
-        storeSteppedFrame(z, stepped[j], outL[first + j], outR[first + j]);
+        storeSteppedFrame(z, kDithered ? stepped[j] : GeneratorPair{}, outL[first + j], outR[first + j]);
       }
     }
   }
