@@ -44,7 +44,7 @@ KELDARRO_ALWAYS_INLINE void designLowpass(double frequency, double* stage) {
 }
 
 // Both stages' coefficients, the same for both channels; a1 and a2 follow
-// from a0 (see StageRecursion).
+// from a0 (see ScaledInputs).
 struct StageCoefficients {
   StereoValue a0, b1, b2;
 };
