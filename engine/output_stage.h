@@ -13,7 +13,6 @@ namespace keldarro {
 
 constexpr double kDitherCentre = 2147483647.0;
 constexpr double kDitherScale = 5.5e-36;
-constexpr int kDitherExponentOffset = 62;
 
 // 2^(e + 62) per lane, where e is the base-2 exponent (frexp convention, 0
 // for 0) that the value has once rounded to float. Every float, subnormal

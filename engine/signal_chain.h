@@ -340,11 +340,6 @@ class ControlPass {
         outEnd_(both(rightOf(b.driveOutputEnd))),
         outStart_(both(rightOf(b.driveOutputStart))) {}
 
-  // A run's first frame has `firstRemaining` frames of the call after it.
-  KELDARRO_ALWAYS_INLINE void startRun(double firstRemaining) {
-    remaining_ = pairOf(firstRemaining, firstRemaining - 1.0);
-  }
-
   // Frames j and j + 1 of a run of `count` frames. Glided values: linear
   // from the start to the end value with `remaining` frames of the call after
   // the frame, so that the last frame lands on the end value exactly. An odd
@@ -384,7 +379,8 @@ class ControlPass {
       for (int32_t j = 0; j < count; j += 2) knownPairAt(run, j, count);
       return;
     }
-    startRun(firstRemaining);
+    // The run's first frame has `firstRemaining` frames of the call after it.
+    remaining_ = pairOf(firstRemaining, firstRemaining - 1.0);
     for (int32_t j = 0; j < count; j += 2) pairAt(run, j, count);
   }
 
@@ -414,16 +410,6 @@ class ControlPass {
   const StereoValue cutoffEnd_, cutoffStart_, overEnd_, overStart_, underEnd_, underStart_;
   const StereoValue meltEnd_, meltStart_, driveEnd_, driveStart_, outEnd_, outStart_;
 };
-
-// The control values of one run, on their own.
-template <typename Math, int32_t kRun>
-KELDARRO_ALWAYS_INLINE void controlRun(ControlRun<kRun>& run, double& phase, const BlockConstants& b,
-                                       CurveReachCache<Math>& reachOf, double firstRemaining, int32_t count,
-                                       Math) {
-  ControlPass<Math, kRun> pass(b, phase, reachOf);
-  pass.run(run, firstRemaining, count, false);
-  phase = pass.phase();
-}
 
 // The resampler's state step of one frame on its guarded input.
 template <int32_t kRun>

@@ -21,7 +21,6 @@ struct StereoValue {
 
 inline StereoValue both(double x) { return {_mm_set1_pd(x)}; }
 inline StereoValue pairOf(double left, double right) { return {_mm_set_pd(right, left)}; }
-inline StereoValue loadPair(const double* leftThenRight) { return {_mm_loadu_pd(leftThenRight)}; }
 inline void storePair(double* leftThenRight, StereoValue x) { _mm_storeu_pd(leftThenRight, x.v); }
 inline double leftOf(StereoValue x) { return _mm_cvtsd_f64(x.v); }
 inline double rightOf(StereoValue x) { return _mm_cvtsd_f64(_mm_unpackhi_pd(x.v, x.v)); }
@@ -43,10 +42,7 @@ inline StereoMask isFinite(StereoValue x) {
   const __m128d zero = _mm_setzero_pd();
   return {_mm_cmpeq_pd(_mm_sub_pd(x.v, x.v), zero)};
 }
-inline bool anyLane(StereoMask m) { return _mm_movemask_pd(m.m) != 0; }
 inline bool allLanes(StereoMask m) { return _mm_movemask_pd(m.m) == 3; }
-inline bool leftLane(StereoMask m) { return (_mm_movemask_pd(m.m) & 1) != 0; }
-inline bool rightLane(StereoMask m) { return (_mm_movemask_pd(m.m) & 2) != 0; }
 
 // Where the mask is set, `ifSet`; elsewhere `otherwise`.
 inline StereoValue select(StereoMask m, StereoValue ifSet, StereoValue otherwise) {

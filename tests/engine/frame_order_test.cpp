@@ -29,12 +29,12 @@ int referenceCall(EngineState& state, const Parameters& params, SetupCache& cach
   const BlockConstants constants = blockConstants(state, block);
   ChainState chain = loadChain(state);
   CurveReachCache<> reach;
-  double phase = state.phase;
+  ControlPass<BaselineMath, 1> controlPass(constants, state.phase, reach);
   int overflows = 0;
   for (int32_t i = 0; i < n; ++i) {
     ControlRun<1> control;
     control.glideHere();
-    controlRun(control, phase, constants, reach, static_cast<double>(n - 1 - i), 1, BaselineMath{});
+    controlPass.run(control, static_cast<double>(n - 1 - i), 1, false);
     const StereoValue x = guardInput(pairOf(in.left[i], in.right[i]), chain.generators);
     const StereoValue mix = resampleAndMix(chain, control, 0, x);
     StereoValue z = clipAndStageB(chain, constants, control.output[0], blockAndStageA(chain, constants, mix));
@@ -46,7 +46,7 @@ int referenceCall(EngineState& state, const Parameters& params, SetupCache& cach
     }
     storeFrame(z, chain.generators, out.left[i], out.right[i]);
   }
-  chain.phase = phase;
+  chain.phase = controlPass.phase();
   storeChain(chain, state);
   return overflows;
 }
