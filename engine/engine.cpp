@@ -1,6 +1,9 @@
 #include "engine.h"
 
+#include <type_traits>
+
 #include "block_setup.h"
+#include "filter_pass.h"
 #include "generator.h"
 #include "output_stage.h"
 #include "signal_chain.h"
@@ -48,6 +51,8 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // show (see below).
   const bool gainsFinite = allLanes(isFinite(pairOf(rightOf(constants.driveOutputStart),
                                                     rightOf(constants.driveOutputEnd))));
+  // Whether the last run had a stage output below the flush threshold.
+  bool flushing = false;
   for (int32_t first = 0; first < sampleFrames; first += kRun) {
     const int32_t count = sampleFrames - first < kRun ? sampleFrames - first : kRun;
     if (glidesKept) control.glideIn(glides.values(), first);
@@ -58,7 +63,6 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // The stages' last two inputs, carried through the run for their
     // histories at its end.
     StereoValue blocked1 = chain.stageA.in1, blocked2 = chain.stageA.in2;
-    StereoValue clipped1 = chain.stageB.in1, clipped2 = chain.stageB.in2;
     scaledBlocked[0] = stages.a0 * blocked2, scaledBlocked[1] = stages.a0 * blocked1;
     // Every input of the run is read before any output of it is written:
     // the host may process in place. The DC blocker goes with the resampler
@@ -75,39 +79,34 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       blocked1 = v;
       scaledBlocked[j + kBefore] = stages.a0 * v;
     }
-    // Stage A runs one frame ahead of stage B, so that each step of the loop
-    // holds two short recursions side by side instead of one long chain.
+    // The filters, without the flush in their recursions unless a run has
+    // needed it lately; a run that needs it goes through again with it.
     StageOutputs stageA = outputsOf(chain.stageA), stageB = outputsOf(chain.stageB);
-    StereoValue scaledClipped1 = stages.a0 * clipped1, scaledClipped2 = stages.a0 * clipped2;
-    auto stageAAt = [&](int32_t j) {
-      return stageAStep(stages, stageA,
-                        {scaledBlocked[j + kBefore], scaledBlocked[j + kBefore - 1], scaledBlocked[j + kBefore - 2]});
+    auto filter = [&](auto flush) {
+      StereoValue* filteredOut = filtered;
+      Sample* oL = outL + first;
+      Sample* oR = outR + first;
+      return filterRun<decltype(flush)::value>(stages, stageA, stageB, chain.stageB.in1, chain.stageB.in2,
+                                               scaledBlocked, control.output, count, [&](StereoValue z) {
+                                                 if constexpr (kDithered) {
+                                                   *filteredOut++ = z;
+                                                 } else {
+                                                   *oL++ = leftOf(z);
+                                                   *oR++ = rightOf(z);
+                                                 }
+                                               });
     };
-    auto stageBAt = [&](int32_t j, StereoValue y) {
-      const StereoValue sc = softClip(y);
-      clipped2 = clipped1;
-      clipped1 = sc;
-      const StereoValue scaled = stages.a0 * sc;
-      const StereoValue z = stageBStep(stages, stageB, {scaled, scaledClipped1, scaledClipped2});
-      scaledClipped2 = scaledClipped1;
-      scaledClipped1 = scaled;
-      return applyOutputGain(z, control.output[j]);
-    };
-    auto emit = [&](int32_t j, StereoValue z) {
-      if constexpr (kDithered)
-        filtered[j] = z;
-      else
-        storeSteppedFrame(z, GeneratorPair{}, outL[first + j], outR[first + j]);
-    };
-    StereoValue y = stageAAt(0);
-    for (int32_t j = 0; j + 1 < count; ++j) {
-      const StereoValue clipperInput = y;
-      y = stageAAt(j + 1);
-      emit(j, stageBAt(j, clipperInput));
+    using Noted = std::integral_constant<StageFlush, StageFlush::kNoted>;
+    using Applied = std::integral_constant<StageFlush, StageFlush::kApplied>;
+    if (flushing) {
+      flushing = filter(Applied{});
+    } else if (filter(Noted{})) {
+      stageA = outputsOf(chain.stageA), stageB = outputsOf(chain.stageB);
+      flushing = filter(Applied{});
     }
-    emit(count - 1, stageBAt(count - 1, y));
+    // Stage B's inputs are the clipped outputs of stage A.
     chain.stageA = {blocked1, blocked2, stageA.out1, stageA.out2};
-    chain.stageB = {clipped1, clipped2, stageB.out1, stageB.out2};
+    chain.stageB = {softClip(stageA.out1), softClip(stageA.out2), stageB.out1, stageB.out2};
     // Whether a value overflowed is looked at once the run is through: a
     // value that is not finite leaves stage B's history not finite for the
     // rest of the run (b1 · out1 is then infinite or NaN in every later

@@ -14,22 +14,22 @@ namespace keldarro {
 constexpr double kDitherCentre = 2147483647.0;
 constexpr double kDitherScale = 5.5e-36;
 
-// 2^(e + 62) per lane, where e is the base-2 exponent (frexp convention, 0
-// for 0) that the value has once rounded to float. Every float, subnormal
-// ones included, widens to a normal double, whose exponent bits alone are
-// the power 2^(e − 1); times 2^63 that is 2^(e + 62), exactly. Zero and
-// non-finite values (their exponent bits give 0 and infinity) take e = 0 (a
-// non-finite sum stays non-finite whatever the noise). Only floating-point
-// operations: moving between the integer and the floating-point side of the
-// register file costs latency that the whole frame waits for.
-KELDARRO_ALWAYS_INLINE StereoValue ditherScale(__m128 rounded) {
+// 2^(e − 1) per lane, where e is the base-2 exponent (frexp convention) that
+// the value has once rounded to float; the noise comes scaled by 2^63 (see
+// ditherNoise), so that the two make the 2^(e + 62) of the dither. Every
+// float, subnormal ones included, widens to a normal double, whose exponent
+// bits alone are that power. Zero and non-finite values (their exponent bits
+// give 0 and infinity) take e = 0, the power 0.5 (a non-finite sum stays
+// non-finite whatever the noise). Only floating-point operations: moving
+// between the integer and the floating-point side of the register file costs
+// latency that the whole frame waits for.
+KELDARRO_ALWAYS_INLINE StereoValue ditherPower(__m128 rounded) {
   const __m128d exponentBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000LL));
-  const __m128d power = _mm_and_pd(_mm_cvtps_pd(rounded), exponentBits);
-  const StereoValue scale = {_mm_mul_pd(power, _mm_set1_pd(0x1p63))};
-  // Every other float gives a scale from 2^-86 to 2^190.
-  const StereoMask special = {_mm_or_pd(_mm_cmplt_pd(scale.v, _mm_set1_pd(0x1p-100)),
-                                        _mm_cmpgt_pd(scale.v, _mm_set1_pd(0x1p200)))};
-  return select(special, both(0x1p62), scale);
+  const StereoValue power = {_mm_and_pd(_mm_cvtps_pd(rounded), exponentBits)};
+  // Every other float gives a power from 2^-150 to 2^127.
+  const StereoMask special = {_mm_or_pd(_mm_cmplt_pd(power.v, _mm_set1_pd(0x1p-163)),
+                                        _mm_cmpgt_pd(power.v, _mm_set1_pd(0x1p137)))};
+  return select(special, both(0.5), power);
 }
 
 // The largest finite float. An output gain far above 1 takes finite values
@@ -37,20 +37,23 @@ KELDARRO_ALWAYS_INLINE StereoValue ditherScale(__m128 rounded) {
 // magnitude instead, as finite as the 64-bit path keeps them.
 constexpr double kLargestFloat = 3.4028234663852886e38;
 
-// A frame's dither noise before its scale: (state − 2147483647) · 5.5e-36 per
-// lane. The state with its top bit flipped converts to state − 2^31 exactly,
-// and state − 2147483647 is that plus 1: whole numbers far below 2^53, so
-// every step is exact and the value the one of the formula.
+// A frame's dither noise, (state − 2147483647) · 5.5e-36 per lane, times
+// 2^63. The state in the low half of a double with the exponent of 2^52 is
+// 2^52 + state exactly, and state − 2147483647 follows exactly: whole numbers
+// below 2^53. The factor 2^63 goes with the constant, which scales the
+// rounded product exactly, and the power of two that the noise meets then
+// scales it exactly again: the value of the formula, 5.5e-36 and 2^(e + 62)
+// applied one after the other.
 KELDARRO_ALWAYS_INLINE StereoValue ditherNoise(GeneratorPair stepped) {
-  const __m128i flipped = _mm_xor_si128(stepped.states, _mm_set1_epi32(static_cast<int32_t>(0x80000000u)));
-  const StereoValue centred = StereoValue{_mm_cvtepi32_pd(flipped)} + both(2147483648.0 - kDitherCentre);
-  return centred * both(kDitherScale);
+  const __m128d biased = _mm_castsi128_pd(_mm_unpacklo_epi32(stepped.states, _mm_set1_epi32(0x43300000)));
+  const StereoValue centred = StereoValue{biased} - both(0x1p52 + kDitherCentre);
+  return centred * both(kDitherScale * 0x1p63);
 }
 
 // Adds about ±0.91 of a float ulp of noise to each lane and rounds to float.
 KELDARRO_ALWAYS_INLINE __m128 ditherToFloat(StereoValue z, GeneratorPair stepped) {
-  const StereoValue scale = ditherScale(_mm_cvtpd_ps(z.v));
-  return _mm_cvtpd_ps(clampTo(z + scale * ditherNoise(stepped), -kLargestFloat, kLargestFloat).v);
+  const StereoValue power = ditherPower(_mm_cvtpd_ps(z.v));
+  return _mm_cvtpd_ps(clampTo(z + power * ditherNoise(stepped), -kLargestFloat, kLargestFloat).v);
 }
 
 KELDARRO_ALWAYS_INLINE void storeRounded(__m128 rounded, float& outL, float& outR) {

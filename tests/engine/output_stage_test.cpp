@@ -51,11 +51,11 @@ TEST(Generator, SeedingDiscardsZeroAndWrapsTheProduct) {
   }
 }
 
-// The exponent of 2^(e + 62), where e is the float exponent of the value.
+// e from the power 2^(e − 1), where e is the float exponent of the value.
 int ditherExponent(double z) {
   int e = 0;
-  std::frexp(leftOf(ditherScale(_mm_cvtpd_ps(both(z).v))), &e);
-  return e - 1 - 62;
+  std::frexp(leftOf(ditherPower(_mm_cvtpd_ps(both(z).v))), &e);
+  return e;
 }
 
 TEST(Dither, ExponentIsTakenAfterRoundingToFloat) {
