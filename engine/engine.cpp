@@ -116,9 +116,9 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       if (!overflowed) {
         int32_t j = 0;
         for (; j + 1 < count; j += 2)
-          storeSteppedFrames(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[first + j],
+          storeSteppedFrames<Math>(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[first + j],
                              &outR[first + j]);
-        if (j < count) storeSteppedFrame(filtered[j], stepped[j], outL[first + j], outR[first + j]);
+        if (j < count) storeSteppedFrame<Math>(filtered[j], stepped[j], outL[first + j], outR[first + j]);
       }
     }
     if (overflowed) {
@@ -137,7 +137,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
           clearOverflowedChannels(chain, finite);
           z = keepWhere(finite, z);
         }
-        storeSteppedFrame(z, kDithered ? stepped[j] : GeneratorPair{}, outL[first + j], outR[first + j]);
+        storeSteppedFrame<Math>(z, kDithered ? stepped[j] : GeneratorPair{}, outL[first + j], outR[first + j]);
       }
     }
   }

@@ -23,13 +23,14 @@ constexpr double kDitherScale = 5.5e-36;
 // non-finite whatever the noise). Only floating-point operations: moving
 // between the integer and the floating-point side of the register file costs
 // latency that the whole frame waits for.
+template <typename Pick = LogicalPick>
 KELDARRO_ALWAYS_INLINE StereoValue ditherPower(__m128 rounded) {
   const __m128d exponentBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000LL));
   const StereoValue power = {_mm_and_pd(_mm_cvtps_pd(rounded), exponentBits)};
   // Every other float gives a power from 2^-150 to 2^127.
   const StereoMask special = {_mm_or_pd(_mm_cmplt_pd(power.v, _mm_set1_pd(0x1p-163)),
                                         _mm_cmpgt_pd(power.v, _mm_set1_pd(0x1p137)))};
-  return select(special, both(0.5), power);
+  return {Pick::pick(special.m, _mm_set1_pd(0.5), power.v)};
 }
 
 // The largest finite float. An output gain far above 1 takes finite values
@@ -51,8 +52,9 @@ KELDARRO_ALWAYS_INLINE StereoValue ditherNoise(GeneratorPair stepped) {
 }
 
 // Adds about ±0.91 of a float ulp of noise to each lane and rounds to float.
+template <typename Pick = LogicalPick>
 KELDARRO_ALWAYS_INLINE __m128 ditherToFloat(StereoValue z, GeneratorPair stepped) {
-  const StereoValue power = ditherPower(_mm_cvtpd_ps(z.v));
+  const StereoValue power = ditherPower<Pick>(_mm_cvtpd_ps(z.v));
   return _mm_cvtpd_ps(clampTo(z + power * ditherNoise(stepped), -kLargestFloat, kLargestFloat).v);
 }
 
@@ -63,9 +65,10 @@ KELDARRO_ALWAYS_INLINE void storeRounded(__m128 rounded, float& outL, float& out
 
 // Two consecutive frames at once: both rounded, then each channel's pair
 // stored with one instruction.
+template <typename Pick = LogicalPick>
 KELDARRO_ALWAYS_INLINE void storeSteppedFrames(StereoValue z0, GeneratorPair stepped0, StereoValue z1,
                                                GeneratorPair stepped1, float* outL, float* outR) {
-  const __m128 frames = _mm_movelh_ps(ditherToFloat(z0, stepped0), ditherToFloat(z1, stepped1));
+  const __m128 frames = _mm_movelh_ps(ditherToFloat<Pick>(z0, stepped0), ditherToFloat<Pick>(z1, stepped1));
   const __m128 channels = _mm_shuffle_ps(frames, frames, _MM_SHUFFLE(3, 1, 2, 0));
   _mm_storel_pi(reinterpret_cast<__m64*>(outL), channels);
   _mm_storeh_pi(reinterpret_cast<__m64*>(outR), channels);
@@ -73,10 +76,12 @@ KELDARRO_ALWAYS_INLINE void storeSteppedFrames(StereoValue z0, GeneratorPair ste
 
 // Stores a frame whose generator step the caller has already taken; the
 // 64-bit path stores the values as they are and has no use for it.
+template <typename Pick = LogicalPick>
 KELDARRO_ALWAYS_INLINE void storeSteppedFrame(StereoValue z, GeneratorPair stepped, float& outL, float& outR) {
-  storeRounded(ditherToFloat(z, stepped), outL, outR);
+  storeRounded(ditherToFloat<Pick>(z, stepped), outL, outR);
 }
 
+template <typename Pick = LogicalPick>
 KELDARRO_ALWAYS_INLINE void storeSteppedFrame(StereoValue z, GeneratorPair, double& outL, double& outR) {
   outL = leftOf(z);
   outR = rightOf(z);

@@ -118,7 +118,7 @@ KELDARRO_ALWAYS_INLINE StereoValue guardInput(StereoValue x, GeneratorPair gener
 // inline: the control pass is compiled without those instructions on its own
 // and takes them only once inlined into the code for CPUs that have them,
 // which then inlines this as well (see engine.cpp).
-struct BaselineMath {
+struct BaselineMath : LogicalPick {
   KELDARRO_ALWAYS_INLINE void cubes(StereoValue q, StereoValue t, StereoValue& q3, StereoValue& t3) const {
     q3 = cubePair(q);
     t3 = cubePair(t);
@@ -138,6 +138,11 @@ struct FusedMath {
   static double curveReach(double c) { return chain_math::curveReachFused(c); }
   static void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
     chain_math::curveReachPairFused(c0, c1, reach0, reach1);
+  }
+  // One blend instead of three logical operations; the masks are all ones or
+  // all zeros, so the blend's sign-bit rule picks the same lanes.
+  __attribute__((target("avx,fma"))) static inline __m128d pick(__m128d mask, __m128d ifSet, __m128d otherwise) {
+    return _mm_blendv_pd(otherwise, ifSet, mask);
   }
 };
 
@@ -303,12 +308,13 @@ struct ControlRun {
 // point), and the curve parameter from the new phase. The wrapped and the
 // unwrapped phase are both formed and one is picked, so that each frame's
 // step waits only for the addition, the comparison and the pick.
+template <typename Math>
 KELDARRO_ALWAYS_INLINE double phaseStep(__m128d& phase, double c, double reach, uint8_t& take) {
   const __m128d unit = _mm_set_sd(1.0);
   const __m128d advanced = _mm_add_sd(phase, _mm_set_sd(c));
   const __m128d wrapped = _mm_sub_sd(advanced, unit);
   const __m128d wraps = _mm_cmplt_sd(unit, advanced);
-  phase = _mm_or_pd(_mm_and_pd(wraps, wrapped), _mm_andnot_pd(wraps, advanced));
+  phase = Math::pick(wraps, wrapped, advanced);
   // The upper lane compares 0.0 (from `unit`) and is never set.
   take = static_cast<uint8_t>(_mm_movemask_pd(wraps));
   return reach * _mm_cvtsd_f64(phase);
@@ -340,48 +346,56 @@ class ControlPass {
         outEnd_(both(rightOf(b.driveOutputEnd))),
         outStart_(both(rightOf(b.driveOutputStart))) {}
 
-  // Frames j and j + 1 of a run of `count` frames. Glided values: linear
-  // from the start to the end value with `remaining` frames of the call after
-  // the frame, so that the last frame lands on the end value exactly. An odd
-  // run computes one frame past its end, which nobody reads.
-  KELDARRO_ALWAYS_INLINE void pairAt(ControlRun<kRun>& run, int32_t j, int32_t count) {
+  // The run's glided values, where they are: read out of the run once, so
+  // that its stores (vector stores may alias anything) need not reload them.
+  struct Glided {
+    double *cutoff, *reach, *over, *under, *meltdown, *drive, *output;
+  };
+
+  // Frames j and j + 1 (where `second`). Glided values: linear from the start
+  // to the end value with `remaining` frames of the call after the frame, so
+  // that the last frame lands on the end value exactly. A lone last frame
+  // also glides a frame past the end, which nobody reads.
+  KELDARRO_ALWAYS_INLINE void pairAt(ControlRun<kRun>& run, const Glided& g, int32_t j, bool second) {
     const StereoValue one = both(1.0);
     const StereoValue f = remaining_ / frames_;
     const StereoValue w = one - f;
     remaining_ = remaining_ - both(2.0);
     const StereoValue c = w * cutoffEnd_ + f * cutoffStart_;
-    storePair(&run.cutoff[j], c);
-    storePair(&run.over[j], w * overEnd_ + f * overStart_);
-    storePair(&run.under[j], w * underEnd_ + f * underStart_);
-    storePair(&run.meltdown[j], w * meltEnd_ + f * meltStart_);
-    storePair(&run.drive[j], w * driveEnd_ + f * driveStart_);
-    storePair(&run.output[j], w * outEnd_ + f * outStart_);
+    storePair(&g.cutoff[j], c);
+    storePair(&g.over[j], w * overEnd_ + f * overStart_);
+    storePair(&g.under[j], w * underEnd_ + f * underStart_);
+    storePair(&g.meltdown[j], w * meltEnd_ + f * meltStart_);
+    storePair(&g.drive[j], w * driveEnd_ + f * driveStart_);
+    storePair(&g.output[j], w * outEnd_ + f * outStart_);
 
     const double c0 = leftOf(c), c1 = rightOf(c);
-    // Past the end of an odd run: a harmless t for the cubes, nothing else.
-    const bool second = j + 1 < count;
     double reach0, reach1 = 1.0;
     if (second)
       reachOf_.pair(c0, c1, reach0, reach1);
     else
       reach0 = reachOf_(c0);
-    storePair(&run.reach[j], pairOf(reach0, reach1));
+    storePair(&g.reach[j], pairOf(reach0, reach1));
     weightsAt(run, j, second, c0, c1, reach0, reach1);
   }
 
   // The same where the glided values and reaches are known already.
-  KELDARRO_ALWAYS_INLINE void knownPairAt(ControlRun<kRun>& run, int32_t j, int32_t count) {
-    weightsAt(run, j, j + 1 < count, run.cutoff[j], run.cutoff[j + 1], run.reach[j], run.reach[j + 1]);
+  KELDARRO_ALWAYS_INLINE void knownPairAt(ControlRun<kRun>& run, const Glided& g, int32_t j, bool second) {
+    weightsAt(run, j, second, g.cutoff[j], g.cutoff[j + 1], g.reach[j], g.reach[j + 1]);
   }
 
   KELDARRO_ALWAYS_INLINE void run(ControlRun<kRun>& run, double firstRemaining, int32_t count, bool known) {
+    const Glided g = {run.cutoff, run.reach, run.over, run.under, run.meltdown, run.drive, run.output};
+    int32_t j = 0;
     if (known) {
-      for (int32_t j = 0; j < count; j += 2) knownPairAt(run, j, count);
+      for (; j + 1 < count; j += 2) knownPairAt(run, g, j, true);
+      if (j < count) knownPairAt(run, g, j, false);
       return;
     }
     // The run's first frame has `firstRemaining` frames of the call after it.
     remaining_ = pairOf(firstRemaining, firstRemaining - 1.0);
-    for (int32_t j = 0; j < count; j += 2) pairAt(run, j, count);
+    for (; j + 1 < count; j += 2) pairAt(run, g, j, true);
+    if (j < count) pairAt(run, g, j, false);
   }
 
   KELDARRO_ALWAYS_INLINE double phase() const { return _mm_cvtsd_f64(p_); }
@@ -390,8 +404,8 @@ class ControlPass {
   // The phase steps and curve weights of frames j and j + 1.
   KELDARRO_ALWAYS_INLINE void weightsAt(ControlRun<kRun>& run, int32_t j, bool second, double c0, double c1,
                                         double reach0, double reach1) {
-    const double t0 = phaseStep(p_, c0, reach0, run.take[j]);
-    const double t1 = second ? phaseStep(p_, c1, reach1, run.take[j + 1]) : 0.5;
+    const double t0 = phaseStep<Math>(p_, c0, reach0, run.take[j]);
+    const double t1 = second ? phaseStep<Math>(p_, c1, reach1, run.take[j + 1]) : 0.5;
     const StereoValue t = pairOf(t0, t1);
     const StereoValue q = both(1.0) - t;
     storePair(&run.t[j], t);

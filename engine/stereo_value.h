@@ -48,6 +48,13 @@ inline bool allLanes(StereoMask m) { return _mm_movemask_pd(m.m) == 3; }
 inline StereoValue select(StereoMask m, StereoValue ifSet, StereoValue otherwise) {
   return {_mm_or_pd(_mm_and_pd(m.m, ifSet.v), _mm_andnot_pd(m.m, otherwise.v))};
 }
+// The same as a policy for code that has a faster way where the CPU has it.
+struct LogicalPick {
+  static KELDARRO_ALWAYS_INLINE __m128d pick(__m128d mask, __m128d ifSet, __m128d otherwise) {
+    return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, otherwise));
+  }
+};
+
 // Where the mask is set, x; elsewhere 0.
 inline StereoValue keepWhere(StereoMask m, StereoValue x) { return {_mm_and_pd(m.m, x.v)}; }
 // Where the mask is set, 0; elsewhere x.
