@@ -82,17 +82,21 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // The filters, without the flush in their recursions unless a run has
     // needed it lately; a run that needs it goes through again with it.
     StageOutputs stageA = outputsOf(chain.stageA), stageB = outputsOf(chain.stageB);
-    auto filter = [&](auto flush) {
-      StereoValue* filteredOut = filtered;
-      Sample* oL = outL + first;
-      Sample* oR = outR + first;
-      return filterRun<decltype(flush)::value>(stages, stageA, stageB, chain.stageB.in1, chain.stageB.in2,
-                                               scaledBlocked, control.output, count, [&](StereoValue z) {
+    // Only what the pass needs is captured: the chain itself stays in
+    // registers.
+    const StereoValue clippedIn1 = chain.stageB.in1, clippedIn2 = chain.stageB.in2;
+    const double* const gains = control.output;
+    Sample* const runOutL = outL + first;
+    Sample* const runOutR = outR + first;
+    auto filter = [&stages, &stageA, &stageB, &scaledBlocked, &filtered, clippedIn1, clippedIn2, gains, runOutL,
+                   runOutR, count](auto flush) {
+      return filterRun<decltype(flush)::value>(stages, stageA, stageB, clippedIn1, clippedIn2, scaledBlocked, gains,
+                                               count, [&](int32_t j, StereoValue z) {
                                                  if constexpr (kDithered) {
-                                                   *filteredOut++ = z;
+                                                   filtered[j] = z;
                                                  } else {
-                                                   *oL++ = leftOf(z);
-                                                   *oR++ = rightOf(z);
+                                                   runOutL[j] = leftOf(z);
+                                                   runOutR[j] = rightOf(z);
                                                  }
                                                });
     };
@@ -108,10 +112,13 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     chain.stageA = {blocked1, blocked2, stageA.out1, stageA.out2};
     chain.stageB = {softClip(stageA.out1), softClip(stageA.out2), stageB.out1, stageB.out2};
     // Whether a value overflowed is looked at once the run is through: a
-    // value that is not finite leaves stage B's history not finite for the
-    // rest of the run (b1 · out1 is then infinite or NaN in every later
-    // frame), and with finite gains no other value can be.
-    const bool overflowed = !gainsFinite || !allLanes(isFinite(stageB.out1));
+    // stage output that is not finite leaves that stage's history not finite
+    // for the rest of the run (b1 · out1 is then infinite or NaN in every
+    // later frame), and with finite gains no other value can be. A run whose
+    // stage A alone overflowed goes again too: the frame-by-frame pass gives
+    // it its exact values whatever they are.
+    const bool overflowed =
+        !gainsFinite || !allLanes(isFinite(stageA.out1)) || !allLanes(isFinite(stageB.out1));
     if constexpr (kDithered) {
       if (!overflowed) {
         int32_t j = 0;

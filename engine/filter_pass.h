@@ -9,6 +9,7 @@
 // notes the smallest output it saw: where none was below the threshold, every
 // flush would have kept its value and the results are the flushing form's.
 // Where one was, the caller runs the pass again in the flushing form.
+// Outputs that are not finite are left for the caller's overflow check.
 #pragma once
 
 #include <cstdint>
@@ -22,38 +23,42 @@ namespace keldarro {
 
 enum class StageFlush { kNoted, kApplied };
 
+// The soft clipper with its bounds as the second operands of the minimum and
+// the maximum, where they can be read from memory: a NaN comes out as a bound
+// instead of NaN. That happens only where stage A's output is not finite,
+// and then stage A's history stays not finite for the rest of the run (every
+// later output multiplies an infinity or a NaN by b1 or b2), which the caller
+// checks at the end of the run: such a run goes again frame by frame.
+KELDARRO_ALWAYS_INLINE StereoValue softClipFinite(StereoValue y) {
+  const __m128d upper = _mm_min_pd(y.v, _mm_set1_pd(1.0));
+  const StereoValue l = {_mm_max_pd(upper, _mm_set1_pd(-1.0))};
+  return l - l * l * l * l * l * both(kClipperCurve);
+}
+
 // `scaled` holds a0 times stage A's inputs, from two frames before the run
 // (its history's in2 and in1) on; `gains` the output gain of each frame.
 // Takes both stages' output histories through the run and hands each frame's
-// result to `emit` in order. Returns whether any stage output fell below the
-// flush threshold (zeros included); a NaN output is for the caller's
-// overflow check.
+// index and result to `emit` in order. Returns whether any stage output fell
+// below the flush threshold (zeros included); a value that is not finite is
+// for the caller's overflow check, which looks at both stages' histories.
 template <StageFlush kFlush, typename Emit>
 KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& historyA, StageOutputs& historyB,
                                       StereoValue clipped1, StereoValue clipped2, const StereoValue* scaled,
                                       const double* gains, int32_t count, Emit emit) {
-  // Worked on as locals, so that they stay in registers.
-  StageOutputs a = historyA, b = historyB;
   auto settle = [](StereoValue y) {
     if constexpr (kFlush == StageFlush::kApplied) return flushBelow(y, kStageFlushBelow);
     return y;
   };
-  auto stageA = [&](const StereoValue* s) {
-    const StereoValue y = settle(((((s[1] + s[1]) + s[2]) + s[0]) - k.b1 * a.out1) - k.b2 * a.out2);
-    a.out2 = a.out1;
-    a.out1 = y;
-    return y;
+  // Stage A's output for frame j from its last two outputs.
+  auto stageA = [&](int32_t j, StereoValue out1, StereoValue out2) {
+    return settle(((((scaled[j + 1] + scaled[j + 1]) + scaled[j + 2]) + scaled[j]) - k.b1 * out1) - k.b2 * out2);
   };
-  StereoValue scaledClipped1 = k.a0 * clipped1, scaledClipped2 = k.a0 * clipped2;
-  auto clip = [&](StereoValue y) { return k.a0 * softClip(y); };
-  auto stageB = [&](StereoValue now, double gain) {
-    const StereoValue z =
-        settle((((now + (scaledClipped1 + scaledClipped1)) + scaledClipped2) - k.b1 * b.out1) - k.b2 * b.out2);
-    b.out2 = b.out1;
-    b.out1 = z;
-    scaledClipped2 = scaledClipped1;
-    scaledClipped1 = now;
-    emit(applyOutputGain(z, gain));
+  auto clip = [&](StereoValue y) { return k.a0 * softClipFinite(y); };
+  // Stage B's output from a0 times its input and its last two inputs, and
+  // its last two outputs.
+  auto stageB = [&](StereoValue now, StereoValue last, StereoValue beforeLast, StereoValue out1,
+                    StereoValue out2) {
+    return settle((((now + (last + last)) + beforeLast) - k.b1 * out1) - k.b2 * out2);
   };
   // The smallest magnitude among the outputs (a NaN leaves it as it is).
   StereoValue smallest = both(std::numeric_limits<double>::infinity());
@@ -61,31 +66,57 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
     smallest = {_mm_min_pd(_mm_min_pd(absOf(x).v, absOf(y).v), smallest.v)};
   };
 
-  const StereoValue opening = stageA(scaled);
-  StereoValue clippedNow = clip(opening);
+  // Before stage B takes frame j: stage A has gone up to frame j + 2 (or
+  // the run's last), its last two outputs a1 and a2; s0 is a0 times frame
+  // j's clipped value, s1 and s2 those of the two frames before, and sN that
+  // of frame j + 1 (where there is one); b1 and b2 are stage B's last two
+  // outputs.
+  StereoValue a1 = historyA.out1, a2 = historyA.out2, b1 = historyB.out1, b2 = historyB.out2;
+  StereoValue s1 = k.a0 * clipped1, s2 = k.a0 * clipped2;
+  auto aheadA = [&](int32_t frame) {
+    const StereoValue y = stageA(frame, a1, a2);
+    a2 = a1, a1 = y;
+    note(y, y);
+  };
+  aheadA(0);
+  StereoValue s0 = clip(a1), sN = s0;
   if (count > 1) {
-    StereoValue ahead = stageA(++scaled);
-    note(opening, ahead);
-    const StereoValue* const last = scaled + (count - 2);
-#pragma GCC unroll 2
-    while (scaled != last) {
-      const StereoValue furthest = stageA(++scaled);
-      const StereoValue clippedNext = clip(ahead);
-      stageB(clippedNow, *gains++);
-      note(furthest, b.out1);
-      clippedNow = clippedNext;
-      ahead = furthest;
-    }
-    const StereoValue clippedLast = clip(ahead);
-    stageB(clippedNow, *gains++);
-    note(b.out1, b.out1);
-    clippedNow = clippedLast;
-  } else {
-    note(opening, opening);
+    aheadA(1);
+    sN = clip(a1);
   }
-  stageB(clippedNow, *gains);
-  note(b.out1, b.out1);
-  historyA = a, historyB = b;
+  if (count > 2) aheadA(2);
+  int32_t j = 0;
+  // Two frames a step, each as stage A three frames ahead, the clipper two
+  // frames ahead, then stage B: the clipper's long chain is through well
+  // before stage B needs its value. Written out twice so that the values
+  // change places by their names instead of by copies.
+  for (; j + 4 < count; j += 2) {
+    const StereoValue y3 = stageA(j + 3, a1, a2);
+    const StereoValue c2 = clip(a1);
+    const StereoValue z0 = stageB(s0, s1, s2, b1, b2);
+    emit(j, applyOutputGain(z0, gains[j]));
+    const StereoValue y4 = stageA(j + 4, y3, a1);
+    const StereoValue c3 = clip(y3);
+    const StereoValue z1 = stageB(sN, s0, s1, z0, b1);
+    emit(j + 1, applyOutputGain(z1, gains[j + 1]));
+    note(y3, y4);
+    note(z0, z1);
+    a2 = y3, a1 = y4;
+    s2 = s0, s1 = sN, s0 = c2, sN = c3;
+    b2 = z0, b1 = z1;
+  }
+  // The last frames, where stage A and the clipper have fewer frames ahead.
+  for (; j < count; ++j) {
+    const StereoValue next = j + 2 < count ? clip(a1) : sN;
+    if (j + 3 < count) aheadA(j + 3);
+    const StereoValue z = stageB(s0, s1, s2, b1, b2);
+    emit(j, applyOutputGain(z, gains[j]));
+    note(z, z);
+    b2 = b1, b1 = z;
+    s2 = s1, s1 = s0, s0 = sN, sN = next;
+  }
+  historyA = {a1, a2};
+  historyB = {b1, b2};
   return !allLanes({_mm_cmpge_pd(smallest.v, both(kStageFlushBelow).v)});
 }
 

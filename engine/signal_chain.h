@@ -376,39 +376,65 @@ class ControlPass {
     else
       reach0 = reachOf_(c0);
     storePair(&g.reach[j], pairOf(reach0, reach1));
-    weightsAt(run, j, second, c0, c1, reach0, reach1);
+    phaseAt(run, j, second, c0, c1, reach0, reach1);
   }
 
   // The same where the glided values and reaches are known already.
   KELDARRO_ALWAYS_INLINE void knownPairAt(ControlRun<kRun>& run, const Glided& g, int32_t j, bool second) {
-    weightsAt(run, j, second, g.cutoff[j], g.cutoff[j + 1], g.reach[j], g.reach[j + 1]);
+    phaseAt(run, j, second, g.cutoff[j], g.cutoff[j + 1], g.reach[j], g.reach[j + 1]);
   }
 
+  // The phase steps run a few frames ahead of the weights, so that the
+  // weights' long chains of each pair wait on nothing and go side by side
+  // with the phase recurrence.
   KELDARRO_ALWAYS_INLINE void run(ControlRun<kRun>& run, double firstRemaining, int32_t count, bool known) {
-    const Glided g = {run.cutoff, run.reach, run.over, run.under, run.meltdown, run.drive, run.output};
-    int32_t j = 0;
     if (known) {
-      for (; j + 1 < count; j += 2) knownPairAt(run, g, j, true);
-      if (j < count) knownPairAt(run, g, j, false);
+      stepsAndWeights<true>(run, count);
       return;
     }
     // The run's first frame has `firstRemaining` frames of the call after it.
     remaining_ = pairOf(firstRemaining, firstRemaining - 1.0);
-    for (; j + 1 < count; j += 2) pairAt(run, g, j, true);
-    if (j < count) pairAt(run, g, j, false);
+    stepsAndWeights<false>(run, count);
   }
 
   KELDARRO_ALWAYS_INLINE double phase() const { return _mm_cvtsd_f64(p_); }
 
  private:
-  // The phase steps and curve weights of frames j and j + 1.
-  KELDARRO_ALWAYS_INLINE void weightsAt(ControlRun<kRun>& run, int32_t j, bool second, double c0, double c1,
-                                        double reach0, double reach1) {
+  template <bool kKnown>
+  KELDARRO_ALWAYS_INLINE void stepsAndWeights(ControlRun<kRun>& run, int32_t count) {
+    const Glided g = {run.cutoff, run.reach, run.over, run.under, run.meltdown, run.drive, run.output};
+    constexpr int32_t kAhead = 8;
+    int32_t ahead = 0;
+    for (; ahead < kAhead && ahead < count; ahead += 2) stepAt<kKnown>(run, g, ahead, ahead + 1 < count);
+    int32_t j = 0;
+    for (; ahead + 1 < count; j += 2, ahead += 2) {
+      stepAt<kKnown>(run, g, ahead, true);
+      weightsAt(run, j);
+    }
+    if (ahead < count) stepAt<kKnown>(run, g, ahead, false);
+    for (; j < count; j += 2) weightsAt(run, j);
+  }
+
+  template <bool kKnown>
+  KELDARRO_ALWAYS_INLINE void stepAt(ControlRun<kRun>& run, const Glided& g, int32_t j, bool second) {
+    if constexpr (kKnown)
+      knownPairAt(run, g, j, second);
+    else
+      pairAt(run, g, j, second);
+  }
+
+  // The phase steps of frames j and j + 1: their curve parameters.
+  KELDARRO_ALWAYS_INLINE void phaseAt(ControlRun<kRun>& run, int32_t j, bool second, double c0, double c1,
+                                      double reach0, double reach1) {
     const double t0 = phaseStep<Math>(p_, c0, reach0, run.take[j]);
     const double t1 = second ? phaseStep<Math>(p_, c1, reach1, run.take[j + 1]) : 0.5;
-    const StereoValue t = pairOf(t0, t1);
+    storePair(&run.t[j], pairOf(t0, t1));
+  }
+
+  // The curve weights of frames j and j + 1 from their curve parameters.
+  KELDARRO_ALWAYS_INLINE void weightsAt(ControlRun<kRun>& run, int32_t j) {
+    const StereoValue t = {_mm_loadu_pd(&run.t[j])};
     const StereoValue q = both(1.0) - t;
-    storePair(&run.t[j], t);
     storePair(&run.q[j], q);
     storePair(&run.q2[j], q * q);
     StereoValue q3, t3;
