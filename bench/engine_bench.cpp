@@ -85,4 +85,24 @@ BENCHMARK(LiteralCutoffMoving32)->Args({30, 512})->Args({90, 512});
 BENCHMARK(CutoffMoving64)->Args({30, 512})->Args({90, 512});
 BENCHMARK(LiteralCutoffMoving64)->Args({30, 512})->Args({90, 512});
 
+#if defined(__x86_64__) || defined(__i386__)
+// The core clock where no cycle counter can be read (as in many virtual
+// machines): a chain of dependent integer additions runs one a cycle on every
+// x86 core, so their rate is the clock rate, and cycles per frame are the
+// ns/frame above times the "GHz" here. Measured with the other cases, at the
+// clock they ran at.
+void CoreClock(benchmark::State& state) {
+  constexpr long kAdditions = 100000000;
+  for (auto _ : state) {
+    long n = 0;
+    for (long i = 0; i < kAdditions / 4; ++i)
+      asm volatile("add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0" : "+r"(n));
+    benchmark::DoNotOptimize(n);
+  }
+  state.counters["GHz"] = benchmark::Counter(static_cast<double>(state.iterations()) * kAdditions * 1e-9,
+                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(CoreClock)->Unit(benchmark::kMillisecond);
+#endif
+
 }  // namespace

@@ -41,6 +41,8 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // a0 times stage A's inputs, from two frames before the run.
   constexpr int32_t kBefore = 2;
   StereoValue scaledBlocked[kRun + kBefore];
+  StereoValue blocked[kRun + kBefore];
+  StereoValue mixes[kRun];
   // The 32-bit path's filtered values, dithered in a pass of their own: the
   // dither is long for each frame but waits on nothing else, while the filter
   // pass is held by the stages' recursions.
@@ -60,10 +62,17 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
 
     // Where an overflow sends the run back to: the state at its start.
     const ChainState runStart = chain;
-    // The stages' last two inputs, carried through the run for their
-    // histories at its end.
-    StereoValue blocked1 = chain.stageA.in1, blocked2 = chain.stageA.in2;
-    scaledBlocked[0] = stages.a0 * blocked2, scaledBlocked[1] = stages.a0 * blocked1;
+    // Stage A's inputs from two frames before the run on, and a0 times each.
+    blocked[0] = chain.stageA.in2, blocked[1] = chain.stageA.in1;
+    scaledBlocked[0] = stages.a0 * blocked[0], scaledBlocked[1] = stages.a0 * blocked[1];
+    // The DC blocker follows the mix two frames behind, so that its
+    // recursion waits on no frame's long chain through the curve.
+    auto blockAt = [&](int32_t j) {
+      const StereoValue v = dcBlock(chain.dcState, mixes[j], constants);
+      blocked[j + kBefore] = v;
+      scaledBlocked[j + kBefore] = stages.a0 * v;
+    };
+    constexpr int32_t kBlockerBehind = 2;
     // Every input of the run is read before any output of it is written:
     // the host may process in place. The DC blocker goes with the resampler
     // and the mix, so that the filter pass holds only the stages.
@@ -74,11 +83,11 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       chain.generators = xorshiftStep(chain.generators);
       guarded[j] = x;
       if constexpr (kDithered) stepped[j] = chain.generators;
-      const StereoValue v = dcBlock(chain.dcState, resampleAndMix(chain, control, j, x), constants);
-      blocked2 = blocked1;
-      blocked1 = v;
-      scaledBlocked[j + kBefore] = stages.a0 * v;
+      mixes[j] = resampleAndMix(chain, control, j, x);
+      if (j >= kBlockerBehind) blockAt(j - kBlockerBehind);
     }
+    for (int32_t j = count > kBlockerBehind ? count - kBlockerBehind : 0; j < count; ++j) blockAt(j);
+    const StereoValue blocked1 = blocked[count + kBefore - 1], blocked2 = blocked[count + kBefore - 2];
     // The filters, without the flush in their recursions unless a run has
     // needed it lately; a run that needs it goes through again with it.
     StageOutputs stageA = outputsOf(chain.stageA), stageB = outputsOf(chain.stageB);

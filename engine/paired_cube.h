@@ -63,25 +63,29 @@ KELDARRO_ALWAYS_INLINE StereoValue cubePair(StereoValue x) {
   return settleCube(x, a, p.lo * x);
 }
 
-// Four lanes at once on a CPU with AVX and fused multiply-adds. Where the
-// rounding test counts (the range above), Dekker's products are exact, so a
-// fused a · b − p gives the very same low parts: every intermediate, the test
-// and the result of each lane are the bits of cubePair.
+// Four lanes at once on a CPU with AVX and fused multiply-adds: the square's
+// and the cube's low parts come exact from fused a · b − p, and the tail
+// sl · x + cl in one fused rounding, which is nearer than cubePair's two, so
+// the same error bound holds. A lane settles where the bound leaves one
+// rounding possible and the cube is far above the range where the low parts
+// could lose bits (|h| ≥ 2^-890 needs |x| ≥ 2^-297); a cube that overflows
+// makes h or l infinite or NaN, which never settles. A lane that does not
+// settle goes to math::cube. Every lane's result is thus the correctly
+// rounded cube: the bits of cubePair.
 __attribute__((target("avx,fma"))) inline __m256d fusedCubeQuad(__m256d x) {
   const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
   const __m256d square = _mm256_mul_pd(x, x);
   const __m256d squareLow = _mm256_fmsub_pd(x, x, square);
   const __m256d cube = _mm256_mul_pd(square, x);
   const __m256d cubeLow = _mm256_fmsub_pd(square, x, cube);
-  const __m256d ax = _mm256_and_pd(x, absMask);
-  const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(ax, _mm256_set1_pd(0x1p-300), _CMP_GE_OQ),
-                                        _mm256_cmp_pd(ax, _mm256_set1_pd(0x1p300), _CMP_LE_OQ));
-  const __m256d tail = _mm256_add_pd(cubeLow, _mm256_mul_pd(squareLow, x));
+  const __m256d tail = _mm256_fmadd_pd(squareLow, x, cubeLow);
   const __m256d h = _mm256_add_pd(cube, tail);
   const __m256d l = _mm256_sub_pd(tail, _mm256_sub_pd(h, cube));
-  const __m256d e = _mm256_mul_pd(_mm256_and_pd(h, absMask), _mm256_set1_pd(0x1p-102));
+  const __m256d magnitude = _mm256_and_pd(h, absMask);
+  const __m256d e = _mm256_mul_pd(magnitude, _mm256_set1_pd(0x1p-102));
   const __m256d up = _mm256_add_pd(h, _mm256_add_pd(l, e));
   const __m256d down = _mm256_add_pd(h, _mm256_sub_pd(l, e));
+  const __m256d inRange = _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-890), _CMP_GE_OQ);
   const int settled = _mm256_movemask_pd(_mm256_and_pd(inRange, _mm256_cmp_pd(up, down, _CMP_EQ_OQ)));
   if (settled == 15) return up;
   // Unaligned on purpose: 64-bit Windows compilers do not realign the stack

@@ -44,6 +44,8 @@ std::vector<double> arguments() {
   const double special[] = {0.0,         -0.0,        1.0,          0.5,           0x1p-300,
                             0x1p300,     0x1p-341,    0x1p341,      1e-310,        0x1p-1074,
                             1.7e308,     0.99999999,  1.0000000001, 0x1.fffffffffffffp-1,
+                            // where the fused cube's range test and the overflow of x³ lie
+                            0x1.428a2f98d728bp-297, 0x1.428a2f98d728bp+341,
                             std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
   for (double s : special) {
     double up = s, down = s;
