@@ -76,15 +76,27 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // Every input of the run is read before any output of it is written:
     // the host may process in place. The DC blocker goes with the resampler
     // and the mix, so that the filter pass holds only the stages.
-    for (int32_t j = 0; j < count; ++j) {
-      const int32_t i = first + j;
-      const StereoValue x = guardInput(pairOf(static_cast<double>(inL[i]), static_cast<double>(inR[i])),
-                                       chain.generators);
+    auto frameAt = [&](int32_t j, StereoValue x) {
       chain.generators = xorshiftStep(chain.generators);
       guarded[j] = x;
       if constexpr (kDithered) stepped[j] = chain.generators;
       mixes[j] = resampleAndMix(chain, control, j, x);
       if (j >= kBlockerBehind) blockAt(j - kBlockerBehind);
+    };
+    // Two frames at a time, their four samples tested at once.
+    int32_t j = 0;
+    for (; j + 1 < count; j += 2) {
+      StereoValue x0, x1;
+      if (!loadFrames(&inL[first + j], &inR[first + j], x0, x1)) {
+        x0 = guardUnusualInput(x0, chain.generators);
+        x1 = guardUnusualInput(x1, xorshiftStep(chain.generators));
+      }
+      frameAt(j, x0);
+      frameAt(j + 1, x1);
+    }
+    if (j < count) {
+      const int32_t i = first + j;
+      frameAt(j, guardInput(pairOf(static_cast<double>(inL[i]), static_cast<double>(inR[i])), chain.generators));
     }
     for (int32_t j = count > kBlockerBehind ? count - kBlockerBehind : 0; j < count; ++j) blockAt(j);
     const StereoValue blocked1 = blocked[count + kBefore - 1], blocked2 = blocked[count + kBefore - 2];
