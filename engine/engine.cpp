@@ -142,11 +142,22 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
         !gainsFinite || !allLanes(isFinite(stageA.out1)) || !allLanes(isFinite(stageB.out1));
     if constexpr (kDithered) {
       if (!overflowed) {
+        // Music needs no special case of the dither; a run with a value
+        // that does goes through again with them all.
+        StereoValue smallest = both(std::numeric_limits<double>::infinity()), largest = both(0.0);
         int32_t j = 0;
         for (; j + 1 < count; j += 2)
-          storeSteppedFrames<Math>(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[first + j],
-                             &outR[first + j]);
-        if (j < count) storeSteppedFrame<Math>(filtered[j], stepped[j], outL[first + j], outR[first + j]);
+          storeNormalFrames(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[first + j],
+                            &outR[first + j], smallest, largest);
+        if (j < count)
+          storeRounded(normalDitherToFloat(filtered[j], stepped[j], smallest, largest), outL[first + j],
+                       outR[first + j]);
+        if (!allNormal(smallest, largest)) {
+          for (j = 0; j + 1 < count; j += 2)
+            storeSteppedFrames<Math>(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[first + j],
+                                     &outR[first + j]);
+          if (j < count) storeSteppedFrame<Math>(filtered[j], stepped[j], outL[first + j], outR[first + j]);
+        }
       }
     }
     if (overflowed) {

@@ -74,6 +74,48 @@ KELDARRO_ALWAYS_INLINE void storeSteppedFrames(StereoValue z0, GeneratorPair ste
   _mm_storeh_pi(reinterpret_cast<__m64*>(outR), channels);
 }
 
+// The float exponent after rounding without the round trip through float,
+// for values whose float is normal and far from overflow: 2^-126 <= |z| <
+// 2^127, where the rounding to float keeps 24 significant bits. With P =
+// 2^(e − 1) for the double's own exponent, the float rounds up into the next
+// binade exactly where |z| >= 2P − P · 2^-24 (at the tie the largest float
+// of the binade is odd and rounds up too), which is where |z| + P · 2^-24
+// reaches 2P; below that the sum is a double of the same binade and exact.
+// Nor can the noise take such a value beyond the largest float: no clamp.
+KELDARRO_ALWAYS_INLINE StereoValue normalDitherPower(StereoValue z, StereoValue& smallest, StereoValue& largest) {
+  const __m128d exponentBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000LL));
+  const __m128d power = _mm_and_pd(z.v, exponentBits);
+  smallest = {_mm_min_pd(power, smallest.v)};
+  largest = {_mm_max_pd(power, largest.v)};
+  const __m128d carried = _mm_add_pd(absOf(z).v, _mm_mul_pd(power, _mm_set1_pd(0x1p-24)));
+  return {_mm_and_pd(carried, exponentBits)};
+}
+
+// A frame as ditherToFloat rounds it, where every value is in the range
+// above; `smallest` and `largest` take the lowest and the highest power of
+// two among them, for the caller to check that they were.
+KELDARRO_ALWAYS_INLINE __m128 normalDitherToFloat(StereoValue z, GeneratorPair stepped, StereoValue& smallest,
+                                                  StereoValue& largest) {
+  return _mm_cvtpd_ps((z + normalDitherPower(z, smallest, largest) * ditherNoise(stepped)).v);
+}
+
+// Two consecutive frames so, stored as storeSteppedFrames stores them.
+KELDARRO_ALWAYS_INLINE void storeNormalFrames(StereoValue z0, GeneratorPair stepped0, StereoValue z1,
+                                              GeneratorPair stepped1, float* outL, float* outR,
+                                              StereoValue& smallest, StereoValue& largest) {
+  const __m128 frames = _mm_movelh_ps(normalDitherToFloat(z0, stepped0, smallest, largest),
+                                      normalDitherToFloat(z1, stepped1, smallest, largest));
+  const __m128 channels = _mm_shuffle_ps(frames, frames, _MM_SHUFFLE(3, 1, 2, 0));
+  _mm_storel_pi(reinterpret_cast<__m64*>(outL), channels);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(outR), channels);
+}
+
+// Whether every power noted by normalDitherToFloat was in its range.
+KELDARRO_ALWAYS_INLINE bool allNormal(StereoValue smallest, StereoValue largest) {
+  return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(_mm_set1_pd(0x1p-126), smallest.v),
+                                    _mm_cmple_pd(largest.v, _mm_set1_pd(0x1p126)))) == 3;
+}
+
 // Stores a frame whose generator step the caller has already taken; the
 // 64-bit path stores the values as they are and has no use for it.
 template <typename Pick = LogicalPick>

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "engine_fixture.h"
 
@@ -76,6 +79,44 @@ TEST(Dither, ExponentIsTakenAfterRoundingToFloat) {
       {1e300, 0},  // overflows the float
   };
   for (const auto& c : cases) EXPECT_EQ(ditherExponent(c.z), c.e) << c.z;
+}
+
+// The dither's form for music takes the exponent after rounding without the
+// round trip through float; in its range it must give the full form's floats
+// bit for bit, most of all where rounding carries into the next binade, and
+// the range check must send every other value to the full form.
+TEST(Dither, NormalFormMatchesTheFullOneInItsRange) {
+  std::vector<double> inRange, outOfRange = {0.0, -0.0, 0x1p-127, 1e-45, 0x1.fffffffffffffp-127, 0x1p127, 3e38};
+  for (int k : {-126, -125, -60, -1, 0, 1, 40, 126}) {
+    const double p = std::ldexp(1.0, k);
+    const double carry = 2.0 * p - p * 0x1p-24;  // rounds up to 2p as a float
+    for (double z : {p, 1.5 * p, carry, std::nextafter(carry, 0.0), std::nextafter(carry, 4.0 * p),
+                     std::nextafter(2.0 * p, 0.0)}) {
+      inRange.push_back(z);
+      inRange.push_back(-z);
+    }
+  }
+  const uint32_t states[] = {1u, 2147483647u, 2147483648u, 4294967295u, 123456789u};
+  // The two floats' bits.
+  auto bitsOf = [](__m128 f) {
+    uint32_t bits[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bits), _mm_castps_si128(f));
+    return std::make_pair(bits[0], bits[1]);
+  };
+  for (uint32_t state : states) {
+    const GeneratorPair g = generatorPair(state, xorshiftStep(state));
+    for (double z : inRange) {
+      StereoValue smallest = both(std::numeric_limits<double>::infinity()), largest = both(0.0);
+      const StereoValue zz = pairOf(z, -z);
+      ASSERT_EQ(bitsOf(normalDitherToFloat(zz, g, smallest, largest)), bitsOf(ditherToFloat(zz, g))) << z;
+      ASSERT_TRUE(allNormal(smallest, largest)) << z;
+    }
+  }
+  for (double z : outOfRange) {
+    StereoValue smallest = both(std::numeric_limits<double>::infinity()), largest = both(0.0);
+    normalDitherToFloat(pairOf(0.5, z), generatorPair(1u, 1u), smallest, largest);
+    EXPECT_FALSE(allNormal(smallest, largest)) << z;
+  }
 }
 
 // The noise spans about ±0.91 of a float ulp at the value's exponent, and
