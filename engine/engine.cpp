@@ -61,7 +61,8 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     controlPass.run(control, static_cast<double>(sampleFrames - 1 - first), count, glidesKnown);
 
     // Where an overflow sends the run back to: the state at its start.
-    const ChainState runStart = chain;
+    ChainState runStart;
+    copyChain(chain, runStart);
     // Stage A's inputs from two frames before the run on, and a0 times each.
     blocked[0] = chain.stageA.in2, blocked[1] = chain.stageA.in1;
     scaledBlocked[0] = stages.a0 * blocked[0], scaledBlocked[1] = stages.a0 * blocked[1];
@@ -166,7 +167,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       // start, on the inputs as guarded the first time, and writes every
       // output of the run anew.
       const GeneratorPair generators = chain.generators;
-      chain = runStart;
+      copyChain(runStart, chain);
       chain.generators = generators;
       for (int32_t j = 0; j < count; ++j) {
         const StereoValue mix = resampleAndMix(chain, control, j, guarded[j]);

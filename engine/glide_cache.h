@@ -4,6 +4,8 @@
 // host's fixed block size gives, call after call) has these very values.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -30,7 +32,7 @@ class GlideCache {
                                   s.underStart,  s.underEnd,  s.meltdownStart, s.meltdownEnd,
                                   s.driveStart,  s.driveEnd,  s.outputStart,   s.outputEnd};
     // Compared as bits: a NaN pair is the same pair again, and -0.0 is not 0.0.
-    if (frames == frames_ && std::memcmp(key, key_, sizeof key) == 0) return true;
+    if (frames == frames_ && sameBits(key, key_)) return true;
     std::memcpy(key_, key, sizeof key);
     frames_ = frames <= kFrames ? frames : -1;
     return false;
@@ -42,6 +44,16 @@ class GlideCache {
 
  private:
   static constexpr int kKeySize = 12;
+
+  // memcmp's answer without a call, which would have the caller save its
+  // vector registers around it in every call of the engine.
+  static bool sameBits(const double* a, const double* b) {
+    __m128i same = _mm_set1_epi32(-1);
+    for (int i = 0; i < kKeySize; i += 2)
+      same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+  }
   double key_[kKeySize] = {};
   int32_t frames_ = -1;
   Values values_;

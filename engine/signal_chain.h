@@ -41,6 +41,22 @@ struct ChainState {
   GeneratorPair generators;
 };
 
+// A copy of the state, value by value: the compiler's own copy of so large a
+// struct is a string move, whose start-up costs more than the copy.
+KELDARRO_ALWAYS_INLINE void copyHistory(const StageHistory& from, StageHistory& to) {
+  to.in1 = from.in1, to.in2 = from.in2, to.out1 = from.out1, to.out2 = from.out2;
+}
+
+KELDARRO_ALWAYS_INLINE void copyChain(const ChainState& from, ChainState& to) {
+  to.point1 = from.point1, to.point2 = from.point2, to.point3 = from.point3, to.point4 = from.point4;
+  to.tripled2 = from.tripled2, to.tripled3 = from.tripled3;
+  to.accum = from.accum, to.dcState = from.dcState;
+  copyHistory(from.stageA, to.stageA);
+  copyHistory(from.stageB, to.stageB);
+  to.phase = from.phase;
+  to.generators = from.generators;
+}
+
 constexpr double kCurveTriple = 3.0;
 
 KELDARRO_ALWAYS_INLINE ChainState loadChain(const EngineState& s) {
