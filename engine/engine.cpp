@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <limits>
 #include <type_traits>
 
 #include "block_setup.h"
@@ -53,8 +54,15 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // show (see below).
   const bool gainsFinite = allLanes(isFinite(pairOf(rightOf(constants.driveOutputStart),
                                                     rightOf(constants.driveOutputEnd))));
-  // Whether the last run had a stage output below the flush threshold.
+  using Noted = std::integral_constant<Flush, Flush::kNoted>;
+  using Applied = std::integral_constant<Flush, Flush::kApplied>;
+  // Whether the last run had a stage output, or the DC blocker's state,
+  // below its flush threshold.
   bool flushing = false;
+  bool blockerFlushing = false;
+  // Whether the last run had a value that the dither's form for music does
+  // not take.
+  bool ditherSpecial = false;
   for (int32_t first = 0; first < sampleFrames; first += kRun) {
     const int32_t count = sampleFrames - first < kRun ? sampleFrames - first : kRun;
     if (glidesKept) control.glideIn(glides.values(), first);
@@ -66,40 +74,55 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // Stage A's inputs from two frames before the run on, and a0 times each.
     blocked[0] = chain.stageA.in2, blocked[1] = chain.stageA.in1;
     scaledBlocked[0] = stages.a0 * blocked[0], scaledBlocked[1] = stages.a0 * blocked[1];
-    // The DC blocker follows the mix two frames behind, so that its
-    // recursion waits on no frame's long chain through the curve.
-    auto blockAt = [&](int32_t j) {
-      const StereoValue v = dcBlock(chain.dcState, mixes[j], constants);
-      blocked[j + kBefore] = v;
-      scaledBlocked[j + kBefore] = stages.a0 * v;
-    };
-    constexpr int32_t kBlockerBehind = 2;
-    // Every input of the run is read before any output of it is written:
-    // the host may process in place. The DC blocker goes with the resampler
-    // and the mix, so that the filter pass holds only the stages.
-    auto frameAt = [&](int32_t j, StereoValue x) {
-      chain.generators = xorshiftStep(chain.generators);
-      guarded[j] = x;
-      if constexpr (kDithered) stepped[j] = chain.generators;
-      mixes[j] = resampleAndMix(chain, control, j, x);
-      if (j >= kBlockerBehind) blockAt(j - kBlockerBehind);
-    };
-    // Two frames at a time, their four samples tested at once.
-    int32_t j = 0;
-    for (; j + 1 < count; j += 2) {
-      StereoValue x0, x1;
-      if (!loadFrames(&inL[first + j], &inR[first + j], x0, x1)) {
-        x0 = guardUnusualInput(x0, chain.generators);
-        x1 = guardUnusualInput(x1, xorshiftStep(chain.generators));
+    // The resampler, the mix and the DC blocker, which goes with them so
+    // that the filter pass holds only the stages. Every input of the run is
+    // read before any output of it is written: the host may process in
+    // place. The blocker leaves its flush out of the recursion, like the
+    // stages (see filter_pass.h), unless a run has needed it lately; a run
+    // that needs it goes through again with it.
+    auto resample = [&](auto flush) KELDARRO_ALWAYS_INLINE_LAMBDA {
+      StereoValue smallest = both(std::numeric_limits<double>::infinity());
+      // The DC blocker follows the mix two frames behind, so that its
+      // recursion waits on no frame's long chain through the curve.
+      auto blockAt = [&](int32_t j) {
+        // The flushing form notes the state too, to tell whether the next
+        // run needs it.
+        const StereoValue v = dcBlockNoted(chain.dcState, mixes[j], constants, smallest, decltype(flush)::value);
+        blocked[j + kBefore] = v;
+        scaledBlocked[j + kBefore] = stages.a0 * v;
+      };
+      constexpr int32_t kBlockerBehind = 2;
+      auto frameAt = [&](int32_t j, StereoValue x) {
+        chain.generators = xorshiftStep(chain.generators);
+        guarded[j] = x;
+        if constexpr (kDithered) stepped[j] = chain.generators;
+        mixes[j] = resampleAndMix(chain, control, j, x);
+        if (j >= kBlockerBehind) blockAt(j - kBlockerBehind);
+      };
+      // Two frames at a time, their four samples tested at once.
+      int32_t j = 0;
+      for (; j + 1 < count; j += 2) {
+        StereoValue x0, x1;
+        if (!loadFrames(&inL[first + j], &inR[first + j], x0, x1)) {
+          x0 = guardUnusualInput(x0, chain.generators);
+          x1 = guardUnusualInput(x1, xorshiftStep(chain.generators));
+        }
+        frameAt(j, x0);
+        frameAt(j + 1, x1);
       }
-      frameAt(j, x0);
-      frameAt(j + 1, x1);
+      if (j < count) {
+        const int32_t i = first + j;
+        frameAt(j, guardInput(pairOf(static_cast<double>(inL[i]), static_cast<double>(inR[i])), chain.generators));
+      }
+      for (j = count > kBlockerBehind ? count - kBlockerBehind : 0; j < count; ++j) blockAt(j);
+      return !allLanes({_mm_cmpge_pd(smallest.v, both(kDcFlushBelow).v)});
+    };
+    if (blockerFlushing) {
+      blockerFlushing = resample(Applied{});
+    } else if (resample(Noted{})) {
+      copyChain(runStart, chain);
+      blockerFlushing = resample(Applied{});
     }
-    if (j < count) {
-      const int32_t i = first + j;
-      frameAt(j, guardInput(pairOf(static_cast<double>(inL[i]), static_cast<double>(inR[i])), chain.generators));
-    }
-    for (int32_t j = count > kBlockerBehind ? count - kBlockerBehind : 0; j < count; ++j) blockAt(j);
     const StereoValue blocked1 = blocked[count + kBefore - 1], blocked2 = blocked[count + kBefore - 2];
     // The filters, without the flush in their recursions unless a run has
     // needed it lately; a run that needs it goes through again with it.
@@ -122,8 +145,6 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
                                                  }
                                                });
     };
-    using Noted = std::integral_constant<StageFlush, StageFlush::kNoted>;
-    using Applied = std::integral_constant<StageFlush, StageFlush::kApplied>;
     if (flushing) {
       flushing = filter(Applied{});
     } else if (filter(Noted{})) {
@@ -144,20 +165,33 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     if constexpr (kDithered) {
       if (!overflowed) {
         // Music needs no special case of the dither; a run with a value
-        // that does goes through again with them all.
+        // that does goes through again with them all, and so do the runs
+        // after it until one has no such value.
         StereoValue smallest = both(std::numeric_limits<double>::infinity()), largest = both(0.0);
-        int32_t j = 0;
-        for (; j + 1 < count; j += 2)
-          storeNormalFrames(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[first + j],
-                            &outR[first + j], smallest, largest);
-        if (j < count)
-          storeRounded(normalDitherToFloat(filtered[j], stepped[j], smallest, largest), outL[first + j],
-                       outR[first + j]);
-        if (!allNormal(smallest, largest)) {
-          for (j = 0; j + 1 < count; j += 2)
+        if (!ditherSpecial) {
+          int32_t j = 0;
+          for (; j + 1 < count; j += 2)
+            storeNormalFrames(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[first + j],
+                              &outR[first + j], smallest, largest);
+          if (j < count)
+            storeRounded(normalDitherToFloat(filtered[j], stepped[j], smallest, largest), outL[first + j],
+                         outR[first + j]);
+          ditherSpecial = !allNormal(smallest, largest);
+          smallest = both(std::numeric_limits<double>::infinity()), largest = both(0.0);
+        }
+        if (ditherSpecial) {
+          int32_t j = 0;
+          for (; j + 1 < count; j += 2) {
+            notePower(filtered[j], smallest, largest);
+            notePower(filtered[j + 1], smallest, largest);
             storeSteppedFrames<Math>(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[first + j],
                                      &outR[first + j]);
-          if (j < count) storeSteppedFrame<Math>(filtered[j], stepped[j], outL[first + j], outR[first + j]);
+          }
+          if (j < count) {
+            notePower(filtered[j], smallest, largest);
+            storeSteppedFrame<Math>(filtered[j], stepped[j], outL[first + j], outR[first + j]);
+          }
+          ditherSpecial = !allNormal(smallest, largest);
         }
       }
     }
@@ -190,8 +224,10 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
 // 128-bit operations on three operands, which saves the register copies SSE2
 // needs, and the curve cubes go four lanes wide; every operation and its
 // rounding are the same, so are the output bits. The only fused operations
-// are exact low parts of products, in the curve cubes (see paired_cube.h)
-// and the curve reach (math::curveReachFused): contraction stays off for the
+// are in the curve cubes (see paired_cube.h) and the curve reach
+// (math::curveReachFused), where they give exact low parts of products or a
+// tail whose rounding the cubes' test allows for, and those functions'
+// results are correctly rounded either way: contraction stays off for the
 // whole build.
 template <typename Sample>
 __attribute__((noinline)) void processFramesSse2(EngineState& state, const BlockValues& block,

@@ -21,8 +21,6 @@
 
 namespace keldarro {
 
-enum class StageFlush { kNoted, kApplied };
-
 // The soft clipper with its bounds as the second operands of the minimum and
 // the maximum, where they can be read from memory: a NaN comes out as a bound
 // instead of NaN. That happens only where stage A's output is not finite,
@@ -41,12 +39,12 @@ KELDARRO_ALWAYS_INLINE StereoValue softClipFinite(StereoValue y) {
 // index and result to `emit` in order. Returns whether any stage output fell
 // below the flush threshold (zeros included); a value that is not finite is
 // for the caller's overflow check, which looks at both stages' histories.
-template <StageFlush kFlush, typename Emit>
+template <Flush kFlush, typename Emit>
 KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& historyA, StageOutputs& historyB,
                                       StereoValue clipped1, StereoValue clipped2, const StereoValue* scaled,
                                       const double* gains, int32_t count, Emit emit) {
   auto settle = [](StereoValue y) {
-    if constexpr (kFlush == StageFlush::kApplied) return flushBelow(y, kStageFlushBelow);
+    if constexpr (kFlush == Flush::kApplied) return flushBelow(y, kStageFlushBelow);
     return y;
   };
   // Stage A's output for frame j from its last two outputs.

@@ -82,11 +82,18 @@ KELDARRO_ALWAYS_INLINE void storeSteppedFrames(StereoValue z0, GeneratorPair ste
 // of the binade is odd and rounds up too), which is where |z| + P · 2^-24
 // reaches 2P; below that the sum is a double of the same binade and exact.
 // Nor can the noise take such a value beyond the largest float: no clamp.
-KELDARRO_ALWAYS_INLINE StereoValue normalDitherPower(StereoValue z, StereoValue& smallest, StereoValue& largest) {
-  const __m128d exponentBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000LL));
-  const __m128d power = _mm_and_pd(z.v, exponentBits);
+// Notes the power of two of the double's own exponent in `smallest` and
+// `largest`, and returns it.
+KELDARRO_ALWAYS_INLINE __m128d notePower(StereoValue z, StereoValue& smallest, StereoValue& largest) {
+  const __m128d power = _mm_and_pd(z.v, _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000LL)));
   smallest = {_mm_min_pd(power, smallest.v)};
   largest = {_mm_max_pd(power, largest.v)};
+  return power;
+}
+
+KELDARRO_ALWAYS_INLINE StereoValue normalDitherPower(StereoValue z, StereoValue& smallest, StereoValue& largest) {
+  const __m128d exponentBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000LL));
+  const __m128d power = notePower(z, smallest, largest);
   const __m128d carried = _mm_add_pd(absOf(z).v, _mm_mul_pd(power, _mm_set1_pd(0x1p-24)));
   return {_mm_and_pd(carried, exponentBits)};
 }
@@ -110,7 +117,8 @@ KELDARRO_ALWAYS_INLINE void storeNormalFrames(StereoValue z0, GeneratorPair step
   _mm_storeh_pi(reinterpret_cast<__m64*>(outR), channels);
 }
 
-// Whether every power noted by normalDitherToFloat was in its range.
+// Whether every power noted by normalDitherToFloat (or notePower) was in its
+// range.
 KELDARRO_ALWAYS_INLINE bool allNormal(StereoValue smallest, StereoValue largest) {
   return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(_mm_set1_pd(0x1p-126), smallest.v),
                                     _mm_cmple_pd(largest.v, _mm_set1_pd(0x1p126)))) == 3;

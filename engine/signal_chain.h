@@ -291,6 +291,22 @@ KELDARRO_ALWAYS_INLINE StereoValue dcBlock(StereoValue& dcState, StereoValue mix
   return mix - dcState;
 }
 
+// Whether a recursion applies its flush, or leaves it out and notes where it
+// would have changed a value (for a run that then goes through again with it).
+enum class Flush { kNoted, kApplied };
+
+// The same, noting in `smallest` the state's magnitude where the flush
+// looks at it, with the flush applied or left out of the recursion. Where the
+// magnitude never falls below the threshold (zeros included), every flush
+// keeps its value and both forms give dcBlock's results.
+KELDARRO_ALWAYS_INLINE StereoValue dcBlockNoted(StereoValue& dcState, StereoValue mix, const BlockConstants& b,
+                                                StereoValue& smallest, Flush flush) {
+  smallest = {_mm_min_pd(absOf(dcState).v, smallest.v)};
+  if (flush == Flush::kApplied) dcState = flushBelow(dcState, kDcFlushBelow);
+  dcState = b.dcKeep * dcState + mix * b.dcWeight;
+  return mix - dcState;
+}
+
 KELDARRO_ALWAYS_INLINE StereoValue softClip(StereoValue y) {
   const StereoValue l = clampTo(y, -1.0, 1.0);
   return l - l * l * l * l * l * both(kClipperCurve);
@@ -523,7 +539,7 @@ KELDARRO_ALWAYS_INLINE StereoValue resampleAndMix(ChainState& s, const ControlRu
 }
 
 // The output gain multiplies even when it is exactly 1.0: stage B never
-// hands on a subnormal (see kStageFlushBelow), and every other double times
+// hands on a subnormal (see kFlushBelow), and every other double times
 // 1.0 is itself, so the values are those of skipping it, without a branch.
 KELDARRO_ALWAYS_INLINE StereoValue applyOutputGain(StereoValue z, double output) { return z * both(output); }
 
