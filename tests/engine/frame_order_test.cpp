@@ -162,6 +162,57 @@ TEST(FrameOrder, KeptGlidesMatchFrameByFrame) {
   selectBaselineEncoding(false);
 }
 
+// Silence in the chain (no mix), a zero and a tiny output gain: the runs
+// whose recursions would flush, and whose dither needs its special cases, go
+// through again in the forms that have them, and later runs keep to those
+// forms until they are not needed. Every step of that, into silence and back
+// out, must give the frame-by-frame values.
+template <typename Sample>
+void checkFlushesAgainstReference() {
+  auto engine = makeEngine();
+  // No mix from the first frame on, and tiny values left in the recursions,
+  // as a long decay in silence leaves them.
+  EngineState& start = engine->state();
+  start.overStart = start.overEnd = start.underStart = start.underEnd = 0.0;
+  start.dcStateL = 1e-38, start.dcStateR = -3e-39;
+  start.stageA[kStageOutL1] = 2e-38, start.stageA[kStageOutR2] = -1e-300;
+  start.stageB[kStageOutR1] = 5e-39, start.stageB[kStageOutL2] = 4e-320;
+  EngineState state = engine->state();
+  Parameters params;
+  SetupCache cache;
+  const struct {
+    float over, under, output;
+  } calls[] = {{0, 0, 1},       {0, 0, 1},       {0, 1, 1},     {0, 1, 1},     {0, 0, 1},     {0, 0, 1},
+               {0.3f, 0.5f, 0}, {0.3f, 0.5f, 0}, {0, 1, 1e-6f}, {0, 1, 1e-6f}, {0, 1, 1e-6f}, {0, 1, 1}};
+  for (size_t call = 0; call < std::size(calls); ++call) {
+    for (Parameters* p : {&engine->parameters(), &params}) {
+      p->set(kParamOver, calls[call].over);
+      p->set(kParamUnder, calls[call].under);
+      p->set(kParamOutput, calls[call].output);
+    }
+    Stereo<Sample> in = testSignal<Sample>(100);
+    // From the third call on, music with a few frames of silence in it.
+    for (size_t i = 0; i < in.frames(); ++i)
+      if (call < 2 || (i >= 40 && i < 50)) in.left[i] = in.right[i] = 0;
+    Stereo<Sample> expected(in.frames());
+    referenceCall(state, params, cache, in, expected);
+    const Stereo<Sample> got = processed(*engine, in);
+    ASSERT_TRUE(sameBits(got.left, expected.left)) << "call " << call;
+    ASSERT_TRUE(sameBits(got.right, expected.right)) << "call " << call;
+    ASSERT_TRUE(sameState(engine->state(), state)) << "call " << call;
+  }
+}
+
+TEST(FrameOrder, FlushedAndSpecialRunsMatchFrameByFrame) {
+  for (const bool baseline : {false, true}) {
+    selectBaselineEncoding(baseline);
+    SCOPED_TRACE(baseline ? "SSE2 encoding" : "preferred encoding");
+    checkFlushesAgainstReference<double>();
+    checkFlushesAgainstReference<float>();
+  }
+  selectBaselineEncoding(false);
+}
+
 TEST(FrameOrder, BothEncodingsGiveTheScenarioHash) {
   const uint64_t preferred = regressionScenarioHash();
   selectBaselineEncoding(true);
