@@ -539,7 +539,7 @@ KELDARRO_ALWAYS_INLINE StereoValue resampleAndMix(ChainState& s, const ControlRu
 }
 
 // The output gain multiplies even when it is exactly 1.0: stage B never
-// hands on a subnormal (see kFlushBelow), and every other double times
+// hands on a subnormal (see kStageFlushBelow), and every other double times
 // 1.0 is itself, so the values are those of skipping it, without a branch.
 KELDARRO_ALWAYS_INLINE StereoValue applyOutputGain(StereoValue z, double output) { return z * both(output); }
 
