@@ -58,6 +58,20 @@ bool sameBits(const std::vector<Sample>& a, const std::vector<Sample>& b) {
 
 bool sameState(const EngineState& a, const EngineState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// One call of the engine against one of the reference on its copy of the
+// state: the same outputs and the same state after it, bit for bit.
+template <typename Sample>
+::testing::AssertionResult callMatchesReference(Engine& engine, EngineState& state, const Parameters& params,
+                                                SetupCache& cache, const Stereo<Sample>& in) {
+  Stereo<Sample> expected(in.frames());
+  referenceCall(state, params, cache, in, expected);
+  const Stereo<Sample> got = processed(engine, in);
+  if (!sameBits(got.left, expected.left)) return ::testing::AssertionFailure() << "left outputs differ";
+  if (!sameBits(got.right, expected.right)) return ::testing::AssertionFailure() << "right outputs differ";
+  if (!sameState(engine.state(), state)) return ::testing::AssertionFailure() << "states differ";
+  return ::testing::AssertionSuccess();
+}
+
 struct OverflowCase {
   int block;       // frames per call
   int burstStart;  // first frame of huge input in each call, left channel
@@ -151,12 +165,7 @@ TEST(FrameOrder, KeptGlidesMatchFrameByFrame) {
       engine->parameters().set(kParamCutoff, calls[call].cutoff);
       params.set(kParamCutoff, calls[call].cutoff);
       const Stereo<double> in = testSignal<double>(static_cast<size_t>(calls[call].frames));
-      Stereo<double> expected(in.frames());
-      referenceCall(state, params, cache, in, expected);
-      const Stereo<double> got = processed(*engine, in);
-      ASSERT_TRUE(sameBits(got.left, expected.left)) << "call " << call;
-      ASSERT_TRUE(sameBits(got.right, expected.right)) << "call " << call;
-      ASSERT_TRUE(sameState(engine->state(), state)) << "call " << call;
+      ASSERT_TRUE(callMatchesReference(*engine, state, params, cache, in)) << "call " << call;
     }
   }
   selectBaselineEncoding(false);
@@ -194,12 +203,7 @@ void checkFlushesAgainstReference() {
     // From the third call on, music with a few frames of silence in it.
     for (size_t i = 0; i < in.frames(); ++i)
       if (call < 2 || (i >= 40 && i < 50)) in.left[i] = in.right[i] = 0;
-    Stereo<Sample> expected(in.frames());
-    referenceCall(state, params, cache, in, expected);
-    const Stereo<Sample> got = processed(*engine, in);
-    ASSERT_TRUE(sameBits(got.left, expected.left)) << "call " << call;
-    ASSERT_TRUE(sameBits(got.right, expected.right)) << "call " << call;
-    ASSERT_TRUE(sameState(engine->state(), state)) << "call " << call;
+    ASSERT_TRUE(callMatchesReference(*engine, state, params, cache, in)) << "call " << call;
   }
 }
 
