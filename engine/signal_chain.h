@@ -143,8 +143,10 @@ KELDARRO_ALWAYS_INLINE bool loadFrames(const double* left, const double* right, 
   x1 = {_mm_unpackhi_pd(l, r)};
   const __m128d below = _mm_set1_pd(kInputGuardBelow), infinite = _mm_set1_pd(std::numeric_limits<double>::infinity());
   const __m128d al = absOf({l}).v, ar = absOf({r}).v;
-  const __m128d usableL = _mm_and_pd(_mm_cmple_pd(below, al), _mm_cmplt_pd(al, infinite));
-  const __m128d usableR = _mm_and_pd(_mm_cmple_pd(below, ar), _mm_cmplt_pd(ar, infinite));
+  // Each constant as the second operand of its comparison, where the VEX
+  // encoding can read it from memory.
+  const __m128d usableL = _mm_and_pd(_mm_cmpge_pd(al, below), _mm_cmplt_pd(al, infinite));
+  const __m128d usableR = _mm_and_pd(_mm_cmpge_pd(ar, below), _mm_cmplt_pd(ar, infinite));
   return _mm_movemask_pd(_mm_and_pd(usableL, usableR)) == 3;
 }
 
@@ -155,8 +157,8 @@ KELDARRO_ALWAYS_INLINE bool loadFrames(const float* left, const float* right, St
   const __m128 frames = _mm_unpacklo_ps(l, r);  // left 0, right 0, left 1, right 1
   x0 = {_mm_cvtps_pd(frames)};
   x1 = {_mm_cvtps_pd(_mm_movehl_ps(frames, frames))};
-  const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), frames);
-  const __m128 usable = _mm_and_ps(_mm_cmple_ps(_mm_set1_ps(kInputGuardBelowFloat), magnitude),
+  const __m128 magnitude = _mm_and_ps(frames, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+  const __m128 usable = _mm_and_ps(_mm_cmpge_ps(magnitude, _mm_set1_ps(kInputGuardBelowFloat)),
                                    _mm_cmplt_ps(magnitude, _mm_set1_ps(std::numeric_limits<float>::infinity())));
   return _mm_movemask_ps(usable) == 15;
 }

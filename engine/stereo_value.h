@@ -36,7 +36,11 @@ struct StereoMask {
   __m128d m;
 };
 
-inline StereoValue absOf(StereoValue x) { return {_mm_andnot_pd(_mm_set1_pd(-0.0), x.v)}; }
+// The mask is the second operand, which the VEX encoding can read from
+// memory: no register held for it.
+inline StereoValue absOf(StereoValue x) {
+  return {_mm_and_pd(x.v, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL)))};
+}
 inline StereoMask lessThan(StereoValue a, StereoValue b) { return {_mm_cmplt_pd(a.v, b.v)}; }
 // x − x is 0 for every finite x and NaN for infinities and NaN.
 inline StereoMask isFinite(StereoValue x) {
