@@ -94,24 +94,45 @@ KELDARRO_ALWAYS_INLINE ScaledInputs scaledInputs(const StageCoefficients& k, Ste
 
 KELDARRO_ALWAYS_INLINE StageOutputs outputsOf(const StageHistory& h) { return {h.out1, h.out2}; }
 
+// Whether a recursion applies its flush, or leaves it out and notes where it
+// would have changed a value (for a run that then goes through again with it).
+enum class Flush { kNoted, kApplied };
+
+// A stage's output from its feed-forward sum and its last two outputs.
+template <Flush kFlush = Flush::kApplied>
+KELDARRO_ALWAYS_INLINE StereoValue feedbackOutput(const StageCoefficients& k, StereoValue sum, StereoValue out1,
+                                                  StereoValue out2) {
+  const StereoValue y = sum - k.b1 * out1 - k.b2 * out2;
+  if constexpr (kFlush == Flush::kApplied) return flushBelow(y, kStageFlushBelow);
+  return y;
+}
+
 KELDARRO_ALWAYS_INLINE StereoValue feedback(const StageCoefficients& k, StageOutputs& o, StereoValue sum) {
-  StereoValue y = sum - k.b1 * o.out1 - k.b2 * o.out2;
-  y = flushBelow(y, kStageFlushBelow);
+  const StereoValue y = feedbackOutput(k, sum, o.out1, o.out2);
   o.out2 = o.out1;
   o.out1 = y;
   return y;
 }
 
-// Stage A on the DC-blocked value v: ((a1·in1 + a0·v) + a2·in2) − b1·out1 −
-// b2·out2. Its history keeps the unclipped output.
-KELDARRO_ALWAYS_INLINE StereoValue stageAStep(const StageCoefficients& k, StageOutputs& o, const ScaledInputs& s) {
-  return feedback(k, o, ((s.last + s.last) + s.now) + s.beforeLast);
+// Stage A's sum on the DC-blocked value v: (a1·in1 + a0·v) + a2·in2. Its
+// history keeps the unclipped output.
+KELDARRO_ALWAYS_INLINE StereoValue stageASum(const ScaledInputs& s) {
+  return ((s.last + s.last) + s.now) + s.beforeLast;
 }
 
-// Stage B on the clipped value sc: ((a0·sc + a1·in1) + a2·in2) − b1·out1 −
-// b2·out2. Its input history holds clipped values.
+// Stage B's sum on the clipped value sc: (a0·sc + a1·in1) + a2·in2. Its input
+// history holds clipped values.
+KELDARRO_ALWAYS_INLINE StereoValue stageBSum(const ScaledInputs& s) {
+  return (s.now + (s.last + s.last)) + s.beforeLast;
+}
+
+// Each stage's step: its sum, then − b1·out1 − b2·out2.
+KELDARRO_ALWAYS_INLINE StereoValue stageAStep(const StageCoefficients& k, StageOutputs& o, const ScaledInputs& s) {
+  return feedback(k, o, stageASum(s));
+}
+
 KELDARRO_ALWAYS_INLINE StereoValue stageBStep(const StageCoefficients& k, StageOutputs& o, const ScaledInputs& s) {
-  return feedback(k, o, (s.now + (s.last + s.last)) + s.beforeLast);
+  return feedback(k, o, stageBSum(s));
 }
 
 // One step on a whole history, as a frame taken alone does it.

@@ -87,7 +87,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       auto blockAt = [&](int32_t j) {
         // The flushing form notes the state too, to tell whether the next
         // run needs it.
-        const StereoValue v = dcBlockNoted(chain.dcState, mixes[j], constants, smallest, decltype(flush)::value);
+        const StereoValue v = dcBlockNoted<decltype(flush)::value>(chain.dcState, mixes[j], constants, smallest);
         blocked[j + kBefore] = v;
         scaledBlocked[j + kBefore] = stages.a0 * v;
       };
@@ -117,10 +117,9 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       for (j = count > kBlockerBehind ? count - kBlockerBehind : 0; j < count; ++j) blockAt(j);
       return !allLanes({_mm_cmpge_pd(smallest.v, both(kDcFlushBelow).v)});
     };
-    if (blockerFlushing) {
-      blockerFlushing = resample(Applied{});
-    } else if (resample(Noted{})) {
-      copyChain(runStart, chain);
+    // One place for each form, so that each is written into the code once.
+    if (blockerFlushing || resample(Noted{})) {
+      if (!blockerFlushing) copyChain(runStart, chain);
       blockerFlushing = resample(Applied{});
     }
     const StereoValue blocked1 = blocked[count + kBefore - 1], blocked2 = blocked[count + kBefore - 2];
@@ -134,7 +133,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     Sample* const runOutL = outL + first;
     Sample* const runOutR = outR + first;
     auto filter = [&stages, &stageA, &stageB, &scaledBlocked, &filtered, clippedIn1, clippedIn2, gains, runOutL,
-                   runOutR, count](auto flush) {
+                   runOutR, count](auto flush) KELDARRO_ALWAYS_INLINE_LAMBDA {
       return filterRun<decltype(flush)::value>(stages, stageA, stageB, clippedIn1, clippedIn2, scaledBlocked, gains,
                                                count, [&](int32_t j, StereoValue z) {
                                                  if constexpr (kDithered) {
@@ -145,11 +144,12 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
                                                  }
                                                });
     };
-    if (flushing) {
-      flushing = filter(Applied{});
-    } else if (filter(Noted{})) {
-      stageA = outputsOf(chain.stageA), stageB = outputsOf(chain.stageB);
-      flushing = filter(Applied{});
+    // The flushing form, which silence alone needs, out of the way of the
+    // fast one.
+    auto filterFlushing = [&filter]() __attribute__((noinline)) { return filter(Applied{}); };
+    if (flushing || filter(Noted{})) {
+      if (!flushing) stageA = outputsOf(chain.stageA), stageB = outputsOf(chain.stageB);
+      flushing = filterFlushing();
     }
     // Stage B's inputs are the clipped outputs of stage A.
     chain.stageA = {blocked1, blocked2, stageA.out1, stageA.out2};
@@ -163,37 +163,8 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     const bool overflowed =
         !gainsFinite || !allLanes(isFinite(stageA.out1)) || !allLanes(isFinite(stageB.out1));
     if constexpr (kDithered) {
-      if (!overflowed) {
-        // Music needs no special case of the dither; a run with a value
-        // that does goes through again with them all, and so do the runs
-        // after it until one has no such value.
-        StereoValue smallest = both(std::numeric_limits<double>::infinity()), largest = both(0.0);
-        if (!ditherSpecial) {
-          int32_t j = 0;
-          for (; j + 1 < count; j += 2)
-            storeNormalFrames(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[first + j],
-                              &outR[first + j], smallest, largest);
-          if (j < count)
-            storeRounded(normalDitherToFloat(filtered[j], stepped[j], smallest, largest), outL[first + j],
-                         outR[first + j]);
-          ditherSpecial = !allNormal(smallest, largest);
-          smallest = both(std::numeric_limits<double>::infinity()), largest = both(0.0);
-        }
-        if (ditherSpecial) {
-          int32_t j = 0;
-          for (; j + 1 < count; j += 2) {
-            notePower(filtered[j], smallest, largest);
-            notePower(filtered[j + 1], smallest, largest);
-            storeSteppedFrames<Math>(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[first + j],
-                                     &outR[first + j]);
-          }
-          if (j < count) {
-            notePower(filtered[j], smallest, largest);
-            storeSteppedFrame<Math>(filtered[j], stepped[j], outL[first + j], outR[first + j]);
-          }
-          ditherSpecial = !allNormal(smallest, largest);
-        }
-      }
+      if (!overflowed)
+        ditherSpecial = ditherRun<Math>(filtered, stepped, count, outL + first, outR + first, ditherSpecial);
     }
     if (overflowed) {
       // The overflowed channels restart clean after their frame, which the

@@ -29,8 +29,7 @@ namespace keldarro {
 // checks at the end of the run: such a run goes again frame by frame.
 KELDARRO_ALWAYS_INLINE StereoValue softClipFinite(StereoValue y) {
   const __m128d upper = _mm_min_pd(y.v, _mm_set1_pd(1.0));
-  const StereoValue l = {_mm_max_pd(upper, _mm_set1_pd(-1.0))};
-  return l - l * l * l * l * l * both(kClipperCurve);
+  return clipCurve({_mm_max_pd(upper, _mm_set1_pd(-1.0))});
 }
 
 // `scaled` holds a0 times stage A's inputs, from two frames before the run
@@ -43,20 +42,16 @@ template <Flush kFlush, typename Emit>
 KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& historyA, StageOutputs& historyB,
                                       StereoValue clipped1, StereoValue clipped2, const StereoValue* scaled,
                                       const double* gains, int32_t count, Emit emit) {
-  auto settle = [](StereoValue y) {
-    if constexpr (kFlush == Flush::kApplied) return flushBelow(y, kStageFlushBelow);
-    return y;
-  };
   // Stage A's output for frame j from its last two outputs.
   auto stageA = [&](int32_t j, StereoValue out1, StereoValue out2) {
-    return settle(((((scaled[j + 1] + scaled[j + 1]) + scaled[j + 2]) + scaled[j]) - k.b1 * out1) - k.b2 * out2);
+    return feedbackOutput<kFlush>(k, stageASum({scaled[j + 2], scaled[j + 1], scaled[j]}), out1, out2);
   };
   auto clip = [&](StereoValue y) { return k.a0 * softClipFinite(y); };
   // Stage B's output from a0 times its input and its last two inputs, and
   // its last two outputs.
   auto stageB = [&](StereoValue now, StereoValue last, StereoValue beforeLast, StereoValue out1,
                     StereoValue out2) {
-    return settle((((now + (last + last)) + beforeLast) - k.b1 * out1) - k.b2 * out2);
+    return feedbackOutput<kFlush>(k, stageBSum({now, last, beforeLast}), out1, out2);
   };
   // The smallest magnitude among the outputs (a NaN leaves it as it is).
   StereoValue smallest = both(std::numeric_limits<double>::infinity());

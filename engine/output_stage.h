@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "generator.h"
 #include "stereo_value.h"
@@ -142,6 +143,38 @@ template <typename Sample>
 KELDARRO_ALWAYS_INLINE void storeFrame(StereoValue z, GeneratorPair& generators, Sample& outL, Sample& outR) {
   generators = xorshiftStep(generators);
   storeSteppedFrame(z, generators, outL, outR);
+}
+
+// The dither of a run of the 32-bit path: the filtered values with the
+// generators of their frames, stored to the run's outputs. Music needs no
+// special case of the dither; a run with a value that does goes through again
+// in the full form, and so do the runs after it (`special` on entry) until
+// one has no such value. Returns whether this run had one.
+template <typename Pick>
+KELDARRO_ALWAYS_INLINE bool ditherRun(const StereoValue* filtered, const GeneratorPair* stepped, int32_t count,
+                                      float* outL, float* outR, bool special) {
+  const StereoValue noneYet = both(std::numeric_limits<double>::infinity());
+  StereoValue smallest = noneYet, largest = both(0.0);
+  if (!special) {
+    int32_t j = 0;
+    for (; j + 1 < count; j += 2)
+      storeNormalFrames(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[j], &outR[j], smallest,
+                        largest);
+    if (j < count) storeRounded(normalDitherToFloat(filtered[j], stepped[j], smallest, largest), outL[j], outR[j]);
+    if (allNormal(smallest, largest)) return false;
+    smallest = noneYet, largest = both(0.0);
+  }
+  int32_t j = 0;
+  for (; j + 1 < count; j += 2) {
+    notePower(filtered[j], smallest, largest);
+    notePower(filtered[j + 1], smallest, largest);
+    storeSteppedFrames<Pick>(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[j], &outR[j]);
+  }
+  if (j < count) {
+    notePower(filtered[j], smallest, largest);
+    storeSteppedFrame<Pick>(filtered[j], stepped[j], outL[j], outR[j]);
+  }
+  return !allNormal(smallest, largest);
 }
 
 }  // namespace keldarro

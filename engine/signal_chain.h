@@ -287,32 +287,28 @@ KELDARRO_ALWAYS_INLINE StereoValue bezier(const ChainState& s, const CurveWeight
   return ((s.tripled3 * w.q2 * w.t + w.q3 * s.point4) + s.tripled2 * w.q * w.t * w.t) + w.t3 * s.point1;
 }
 
+// The DC blocker with its flush applied or left out of the recursion.
+template <Flush kFlush = Flush::kApplied>
 KELDARRO_ALWAYS_INLINE StereoValue dcBlock(StereoValue& dcState, StereoValue mix, const BlockConstants& b) {
-  dcState = flushBelow(dcState, kDcFlushBelow);
+  if constexpr (kFlush == Flush::kApplied) dcState = flushBelow(dcState, kDcFlushBelow);
   dcState = b.dcKeep * dcState + mix * b.dcWeight;
   return mix - dcState;
 }
 
-// Whether a recursion applies its flush, or leaves it out and notes where it
-// would have changed a value (for a run that then goes through again with it).
-enum class Flush { kNoted, kApplied };
-
-// The same, noting in `smallest` the state's magnitude where the flush
-// looks at it, with the flush applied or left out of the recursion. Where the
-// magnitude never falls below the threshold (zeros included), every flush
-// keeps its value and both forms give dcBlock's results.
+// Either form, noting in `smallest` the state's magnitude where the flush
+// looks at it. Where that never falls below the threshold (zeros included),
+// every flush keeps its value and both forms give the same results.
+template <Flush kFlush>
 KELDARRO_ALWAYS_INLINE StereoValue dcBlockNoted(StereoValue& dcState, StereoValue mix, const BlockConstants& b,
-                                                StereoValue& smallest, Flush flush) {
+                                                StereoValue& smallest) {
   smallest = {_mm_min_pd(absOf(dcState).v, smallest.v)};
-  if (flush == Flush::kApplied) dcState = flushBelow(dcState, kDcFlushBelow);
-  dcState = b.dcKeep * dcState + mix * b.dcWeight;
-  return mix - dcState;
+  return dcBlock<kFlush>(dcState, mix, b);
 }
 
-KELDARRO_ALWAYS_INLINE StereoValue softClip(StereoValue y) {
-  const StereoValue l = clampTo(y, -1.0, 1.0);
-  return l - l * l * l * l * l * both(kClipperCurve);
-}
+// The clipper's curve on a value already within [-1, 1].
+KELDARRO_ALWAYS_INLINE StereoValue clipCurve(StereoValue l) { return l - l * l * l * l * l * both(kClipperCurve); }
+
+KELDARRO_ALWAYS_INLINE StereoValue softClip(StereoValue y) { return clipCurve(clampTo(y, -1.0, 1.0)); }
 
 // Absurd gains or inputs can still overflow a channel; its resampler, DC and
 // stage states are cleared so that the next frame starts clean.
