@@ -36,7 +36,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // are kept for the next one where the call is short enough.
   const bool glidesKnown = glides.holds(state, sampleFrames);
   const bool glidesKept = glides.fits(sampleFrames);
-  if (!glidesKept) control.glideHere();
+  GlideCache::Values& glided = glidesKept ? glides.values() : glides.scratch();
   StereoValue guarded[kRun];
   GeneratorPair stepped[kRun];  // for the dither: the generators of each frame
   // a0 times stage A's inputs, from two frames before the run.
@@ -65,7 +65,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   bool ditherSpecial = false;
   for (int32_t first = 0; first < sampleFrames; first += kRun) {
     const int32_t count = sampleFrames - first < kRun ? sampleFrames - first : kRun;
-    if (glidesKept) control.glideIn(glides.values(), first);
+    control.glideIn(glided, glidesKept ? first : 0);
     controlPass.run(control, static_cast<double>(sampleFrames - 1 - first), count, glidesKnown);
 
     // Where an overflow sends the run back to: the state at its start.
@@ -129,7 +129,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // Only what the pass needs is captured: the chain itself stays in
     // registers.
     const StereoValue clippedIn1 = chain.stageB.in1, clippedIn2 = chain.stageB.in2;
-    const double* const gains = control.output;
+    const double* const gains = control.output();
     Sample* const runOutL = outL + first;
     Sample* const runOutR = outR + first;
     auto filter = [&stages, &stageA, &stageB, &scaledBlocked, &filtered, clippedIn1, clippedIn2, gains, runOutL,
@@ -176,7 +176,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       chain.generators = generators;
       for (int32_t j = 0; j < count; ++j) {
         const StereoValue mix = resampleAndMix(chain, control, j, guarded[j]);
-        StereoValue z = clipAndStageB(chain, constants, control.output[j], blockAndStageA(chain, constants, mix));
+        StereoValue z = clipAndStageB(chain, constants, control.output()[j], blockAndStageA(chain, constants, mix));
         const StereoMask finite = isFinite(z);
         if (!allLanes(finite)) {
           clearOverflowedChannels(chain, finite);

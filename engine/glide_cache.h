@@ -20,9 +20,11 @@ class GlideCache {
   // The control pass goes two frames at a time: one more than the call.
   static constexpr int32_t kCapacity = kFrames + 2;
 
+  // One row per glided value and the curve reach, a fixed stride apart, so
+  // that one pointer reaches them all.
+  enum Row { kCutoff, kReach, kOver, kUnder, kMeltdown, kDrive, kOutput, kRows };
   struct Values {
-    double cutoff[kCapacity], reach[kCapacity], over[kCapacity], under[kCapacity], meltdown[kCapacity],
-        drive[kCapacity], output[kCapacity];
+    double rows[kRows][kCapacity];
   };
 
   // Whether the values held are this call's; if not, and the call is short
@@ -41,6 +43,13 @@ class GlideCache {
   bool fits(int32_t frames) const { return frames <= kFrames; }
 
   Values& values() { return values_; }
+
+  // The same rows for a call too long to keep, which holds nothing for the
+  // next one: a run's values at its start, one run after the other.
+  Values& scratch() {
+    frames_ = -1;
+    return values_;
+  }
 
  private:
   static constexpr int kKeySize = 12;

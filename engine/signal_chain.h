@@ -330,42 +330,39 @@ KELDARRO_ALWAYS_INLINE void clearOverflowedChannels(ChainState& s, StereoMask fi
 // one array per value so that the control pass stores two frames with one
 // instruction and the signal pass reads a value into both lanes with one
 // load. Worked out ahead of the signal so that the signal pass keeps its
-// state in registers. The glided values and reaches sit in the call's glide
-// cache where it keeps them, else in the run itself. One spare frame: the
-// control pass goes two frames at a time.
+// state in registers. The glided values and reaches sit in the rows of the
+// call's glide cache: at the run's place in the call where the cache keeps
+// them, else at the start of its scratch rows. One spare frame: the control
+// pass goes two frames at a time.
 template <int32_t kRun>
 struct ControlRun {
   static constexpr int32_t kCapacity = kRun + 2;
-  double* cutoff;
-  double* reach;
-  double* over;
-  double* under;
-  double* meltdown;
-  double* drive;
-  double* output;
   double t[kCapacity], q[kCapacity], q2[kCapacity], q3[kCapacity], t3[kCapacity];
   uint8_t take[kCapacity];  // nonzero where the frame takes a point
 
-  // The glided values of the run starting at frame `first` of the call, in
-  // the cache's arrays.
-  void glideIn(GlideCache::Values& kept, int32_t first) {
-    cutoff = kept.cutoff + first, reach = kept.reach + first, over = kept.over + first;
-    under = kept.under + first, meltdown = kept.meltdown + first, drive = kept.drive + first;
-    output = kept.output + first;
+  // The glided values of the run from frame `first` of the rows on.
+  void glideIn(GlideCache::Values& rows, int32_t first) {
+    rows_ = rows.rows;
+    first_ = first;
   }
 
-  // The glided values in the run's own arrays.
-  void glideHere() {
-    cutoff = own_[0], reach = own_[1], over = own_[2], under = own_[3], meltdown = own_[4], drive = own_[5];
-    output = own_[6];
-  }
+  double* cutoff() const { return row(GlideCache::kCutoff); }
+  double* reach() const { return row(GlideCache::kReach); }
+  double* over() const { return row(GlideCache::kOver); }
+  double* under() const { return row(GlideCache::kUnder); }
+  double* meltdown() const { return row(GlideCache::kMeltdown); }
+  double* drive() const { return row(GlideCache::kDrive); }
+  double* output() const { return row(GlideCache::kOutput); }
 
   KELDARRO_ALWAYS_INLINE CurveWeights curve(int32_t j) const {
     return {both(t[j]), both(q[j]), both(q2[j]), both(q3[j]), both(t3[j])};
   }
 
  private:
-  double own_[7][kCapacity];
+  double* row(GlideCache::Row r) const { return &rows_[r][first_]; }
+
+  double (*rows_)[GlideCache::kCapacity] = nullptr;
+  int32_t first_ = 0;
 };
 
 // One frame's phase step: advance by the rate, wrap past 1.0 (taking a
@@ -466,7 +463,7 @@ class ControlPass {
  private:
   template <bool kKnown>
   KELDARRO_ALWAYS_INLINE void stepsAndWeights(ControlRun<kRun>& run, int32_t count) {
-    const Glided g = {run.cutoff, run.reach, run.over, run.under, run.meltdown, run.drive, run.output};
+    const Glided g = {run.cutoff(), run.reach(), run.over(), run.under(), run.meltdown(), run.drive(), run.output()};
     constexpr int32_t kAhead = 8;
     int32_t ahead = 0;
     for (; ahead < kAhead && ahead < count; ahead += 2) stepAt<kKnown>(run, g, ahead, ahead + 1 < count);
@@ -518,8 +515,8 @@ class ControlPass {
 // The resampler's state step of one frame on its guarded input.
 template <int32_t kRun>
 KELDARRO_ALWAYS_INLINE void resampleStep(ChainState& s, const ControlRun<kRun>& k, int32_t j, StereoValue x) {
-  s.accum = s.accum + both(k.cutoff[j]) * x;
-  if (k.take[j]) takePoint(s, x, k.meltdown[j]);
+  s.accum = s.accum + both(k.cutoff()[j]) * x;
+  if (k.take[j]) takePoint(s, x, k.meltdown()[j]);
 }
 
 // The first half of a frame: the resampler's step, the curve, the mix and
@@ -529,10 +526,10 @@ KELDARRO_ALWAYS_INLINE StereoValue resampleAndMix(ChainState& s, const ControlRu
                                                   StereoValue x) {
   resampleStep(s, k, j, x);
   const StereoValue curve = bezier(s, k.curve(j));
-  StereoValue mix = (x - curve) * both(k.over[j]) + curve * both(k.under[j]);
+  StereoValue mix = (x - curve) * both(k.over()[j]) + curve * both(k.under()[j]);
   // The drive multiplies even when it is exactly 1.0: every double times 1.0
   // is itself, so the values are those of skipping it, without a branch.
-  mix = mix * both(k.drive[j]);
+  mix = mix * both(k.drive()[j]);
   return mix;
 }
 

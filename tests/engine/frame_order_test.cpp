@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -30,14 +31,15 @@ int referenceCall(EngineState& state, const Parameters& params, SetupCache& cach
   ChainState chain = loadChain(state);
   CurveReachCache<> reach;
   ControlPass<BaselineMath, 1> controlPass(constants, state.phase, reach);
+  const auto rows = std::make_unique<GlideCache::Values>();
   int overflows = 0;
   for (int32_t i = 0; i < n; ++i) {
     ControlRun<1> control;
-    control.glideHere();
+    control.glideIn(*rows, 0);
     controlPass.run(control, static_cast<double>(n - 1 - i), 1, false);
     const StereoValue x = guardInput(pairOf(in.left[i], in.right[i]), chain.generators);
     const StereoValue mix = resampleAndMix(chain, control, 0, x);
-    StereoValue z = clipAndStageB(chain, constants, control.output[0], blockAndStageA(chain, constants, mix));
+    StereoValue z = clipAndStageB(chain, constants, control.output()[0], blockAndStageA(chain, constants, mix));
     const StereoMask finite = isFinite(z);
     if (!allLanes(finite)) {
       ++overflows;
