@@ -13,6 +13,27 @@ namespace keldarro {
 
 namespace {
 
+// What the passes of a run hand on to each other, in one block with a layout
+// of its own: where the compiler places separate arrays, a store to one can
+// land 4 KiB apart from a load of another that it keeps waiting (the CPU
+// tells such addresses apart by their low 12 bits first), and the speed then
+// turns on the placement. In pass order.
+template <int32_t kRun, int32_t kBefore>
+struct RunBuffers {
+  ControlRun<kRun> control;
+  StereoValue guarded[kRun];
+  GeneratorPair stepped[kRun];  // for the dither: the generators of each frame
+  StereoValue mixes[kRun];
+  // a0 times stage A's inputs, and the inputs, from kBefore frames before
+  // the run on.
+  StereoValue scaledBlocked[kRun + kBefore];
+  StereoValue blocked[kRun + kBefore];
+  // The 32-bit path's filtered values, dithered in a pass of their own: the
+  // dither is long for each frame but waits on nothing else, while the filter
+  // pass is held by the stages' recursions.
+  StereoValue filtered[kRun];
+};
+
 // The frames of one call through the chain, after the setup.
 template <typename Math, typename Sample>
 KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues& block, GlideCache& glides,
@@ -30,25 +51,22 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // the control values, then the resampler and mix, then the filters. Every
   // value is the one the frame-by-frame order gives.
   constexpr int32_t kRun = 64;
-  ControlRun<kRun> control;
+  constexpr int32_t kBefore = 2;
+  RunBuffers<kRun, kBefore> buffers;
+  ControlRun<kRun>& control = buffers.control;
   ControlPass<Math, kRun> controlPass(constants, state.phase, reach);
   // The glided values come from the last call where they are the same, and
   // are kept for the next one where the call is short enough.
   const bool glidesKnown = glides.holds(state, sampleFrames);
   const bool glidesKept = glides.fits(sampleFrames);
   GlideCache::Values& glided = glidesKept ? glides.values() : glides.scratch();
-  StereoValue guarded[kRun];
-  GeneratorPair stepped[kRun];  // for the dither: the generators of each frame
-  // a0 times stage A's inputs, from two frames before the run.
-  constexpr int32_t kBefore = 2;
-  StereoValue scaledBlocked[kRun + kBefore];
-  StereoValue blocked[kRun + kBefore];
-  StereoValue mixes[kRun];
-  // The 32-bit path's filtered values, dithered in a pass of their own: the
-  // dither is long for each frame but waits on nothing else, while the filter
-  // pass is held by the stages' recursions.
+  StereoValue(&guarded)[kRun] = buffers.guarded;
+  GeneratorPair(&stepped)[kRun] = buffers.stepped;
+  StereoValue(&scaledBlocked)[kRun + kBefore] = buffers.scaledBlocked;
+  StereoValue(&blocked)[kRun + kBefore] = buffers.blocked;
+  StereoValue(&mixes)[kRun] = buffers.mixes;
   constexpr bool kDithered = sizeof(Sample) == sizeof(float);
-  StereoValue filtered[kRun];
+  StereoValue(&filtered)[kRun] = buffers.filtered;
   const StageCoefficients& stages = constants.stages;
   // A gain that is not finite spoils values that the stage states do not
   // show (see below).
