@@ -77,7 +77,6 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // Whether the last run had a stage output, or the DC blocker's state,
   // below its flush threshold.
   bool flushing = false;
-  bool blockerFlushing = false;
   // Whether the last run had a value that the dither's form for music does
   // not take.
   bool ditherSpecial = false;
@@ -92,30 +91,16 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // Stage A's inputs from two frames before the run on, and a0 times each.
     blocked[0] = chain.stageA.in2, blocked[1] = chain.stageA.in1;
     scaledBlocked[0] = stages.a0 * blocked[0], scaledBlocked[1] = stages.a0 * blocked[1];
-    // The resampler, the mix and the DC blocker, which goes with them so
-    // that the filter pass holds only the stages. Every input of the run is
+    // The resampler and the mix; the DC blocker goes with the filters, whose
+    // short recursions leave room beside its own. Every input of the run is
     // read before any output of it is written: the host may process in
-    // place. The blocker leaves its flush out of the recursion, like the
-    // stages (see filter_pass.h), unless a run has needed it lately; a run
-    // that needs it goes through again with it.
-    auto resample = [&](auto flush) KELDARRO_ALWAYS_INLINE_LAMBDA {
-      StereoValue smallest = both(std::numeric_limits<double>::infinity());
-      // The DC blocker follows the mix two frames behind, so that its
-      // recursion waits on no frame's long chain through the curve.
-      auto blockAt = [&](int32_t j) {
-        // The flushing form notes the state too, to tell whether the next
-        // run needs it.
-        const StereoValue v = dcBlockNoted<decltype(flush)::value>(chain.dcState, mixes[j], constants, smallest);
-        blocked[j + kBefore] = v;
-        scaledBlocked[j + kBefore] = stages.a0 * v;
-      };
-      constexpr int32_t kBlockerBehind = 2;
+    // place.
+    {
       auto frameAt = [&](int32_t j, StereoValue x) {
         chain.generators = xorshiftStep(chain.generators);
         guarded[j] = x;
         if constexpr (kDithered) stepped[j] = chain.generators;
         mixes[j] = resampleAndMix(chain, control, j, x);
-        if (j >= kBlockerBehind) blockAt(j - kBlockerBehind);
       };
       // Two frames at a time, their four samples tested at once.
       int32_t j = 0;
@@ -132,17 +117,10 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
         const int32_t i = first + j;
         frameAt(j, guardInput(pairOf(static_cast<double>(inL[i]), static_cast<double>(inR[i])), chain.generators));
       }
-      for (j = count > kBlockerBehind ? count - kBlockerBehind : 0; j < count; ++j) blockAt(j);
-      return !allLanes({_mm_cmpge_pd(smallest.v, both(kDcFlushBelow).v)});
-    };
-    // One place for each form, so that each is written into the code once.
-    if (blockerFlushing || resample(Noted{})) {
-      if (!blockerFlushing) copyChain(runStart, chain);
-      blockerFlushing = resample(Applied{});
     }
-    const StereoValue blocked1 = blocked[count + kBefore - 1], blocked2 = blocked[count + kBefore - 2];
-    // The filters, without the flush in their recursions unless a run has
-    // needed it lately; a run that needs it goes through again with it.
+    // The DC blocker and the filters, without the flushes in their
+    // recursions unless a run has needed them lately; a run that needs them
+    // goes through again with them.
     StageOutputs stageA = outputsOf(chain.stageA), stageB = outputsOf(chain.stageB);
     // Only what the pass needs is captured: the chain itself stays in
     // registers.
@@ -150,10 +128,11 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     const double* const gains = control.output();
     Sample* const runOutL = outL + first;
     Sample* const runOutR = outR + first;
-    auto filter = [&stages, &stageA, &stageB, &scaledBlocked, &filtered, clippedIn1, clippedIn2, gains, runOutL,
-                   runOutR, count](auto flush) KELDARRO_ALWAYS_INLINE_LAMBDA {
-      return filterRun<decltype(flush)::value>(stages, stageA, stageB, clippedIn1, clippedIn2, scaledBlocked, gains,
-                                               count, [&](int32_t j, StereoValue z) {
+    StereoValue dcState = chain.dcState;
+    auto filter = [&stages, &stageA, &stageB, &scaledBlocked, &blocked, &mixes, &dcState, &constants, &filtered,
+                   clippedIn1, clippedIn2, gains, runOutL, runOutR, count](auto flush) KELDARRO_ALWAYS_INLINE_LAMBDA {
+      return filterRun<decltype(flush)::value>(stages, stageA, stageB, clippedIn1, clippedIn2, scaledBlocked, blocked,
+                                               mixes, dcState, constants, gains, count, [&](int32_t j, StereoValue z) {
                                                  if constexpr (kDithered) {
                                                    filtered[j] = z;
                                                  } else {
@@ -166,9 +145,11 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // fast one.
     auto filterFlushing = [&filter]() __attribute__((noinline)) { return filter(Applied{}); };
     if (flushing || filter(Noted{})) {
-      if (!flushing) stageA = outputsOf(chain.stageA), stageB = outputsOf(chain.stageB);
+      if (!flushing) stageA = outputsOf(chain.stageA), stageB = outputsOf(chain.stageB), dcState = chain.dcState;
       flushing = filterFlushing();
     }
+    chain.dcState = dcState;
+    const StereoValue blocked1 = blocked[count + kBefore - 1], blocked2 = blocked[count + kBefore - 2];
     // Stage B's inputs are the clipped outputs of stage A.
     chain.stageA = {blocked1, blocked2, stageA.out1, stageA.out2};
     chain.stageB = {softClip(stageA.out1), softClip(stageA.out2), stageB.out1, stageB.out2};

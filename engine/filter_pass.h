@@ -1,12 +1,14 @@
-// The filter pass of a run: stage A, the soft clipper, stage B and the output
-// gain over the DC-blocked values that the resampler pass left. Three frames
-// are in each step of the loop: stage A two frames ahead, the soft clipper one
-// frame ahead, and stage B, so that each step holds the two stages' short
-// recursions beside the clipper's long but independent chain.
+// The filter pass of a run: the DC blocker, stage A, the soft clipper, stage
+// B and the output gain over the mixes that the resampler pass left. Each
+// step of the loop holds two frames of each: the blocker five frames ahead,
+// stage A three frames ahead, the soft clipper two frames ahead, and stage B,
+// so that each step holds the three short recursions beside the clipper's
+// long but independent chain.
 //
-// The stages flush outputs below kStageFlushBelow to 0. Music never comes
-// near that, so the fast form leaves the flush out of the recursions and only
-// notes the smallest output it saw: where none was below the threshold, every
+// The blocker flushes its state below kDcFlushBelow to 0, the stages their
+// outputs below kStageFlushBelow. Music never comes near that, so the fast
+// form leaves the flushes out of the recursions and only notes the smallest
+// value each would have looked at: where none was below its threshold, every
 // flush would have kept its value and the results are the flushing form's.
 // Where one was, the caller runs the pass again in the flushing form.
 // Outputs that are not finite are left for the caller's overflow check.
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "biquad_stage.h"
 #include "signal_chain.h"
@@ -32,16 +35,31 @@ KELDARRO_ALWAYS_INLINE StereoValue softClipFinite(StereoValue y) {
   return clipCurve({_mm_max_pd(upper, _mm_set1_pd(-1.0))});
 }
 
-// `scaled` holds a0 times stage A's inputs, from two frames before the run
-// (its history's in2 and in1) on; `gains` the output gain of each frame.
-// Takes both stages' output histories through the run and hands each frame's
-// index and result to `emit` in order. Returns whether any stage output fell
-// below the flush threshold (zeros included); a value that is not finite is
-// for the caller's overflow check, which looks at both stages' histories.
+// `mixes` holds the run's mixes, `dcState` the blocker's state before the
+// run; `blocked` and `scaled` take the blocked values and a0 times each, and
+// hold those of the two frames before the run (stage A's in2 and in1) at
+// their start; `gains` holds the output gain of each frame. Takes the
+// blocker's state and both stages' output histories through the run and
+// hands each frame's index and result to `emit` in order. Returns whether any
+// value a flush looks at fell below its threshold (zeros included); a value
+// that is not finite is for the caller's overflow check, which looks at both
+// stages' histories.
 template <Flush kFlush, typename Emit>
 KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& historyA, StageOutputs& historyB,
-                                      StereoValue clipped1, StereoValue clipped2, const StereoValue* scaled,
-                                      const double* gains, int32_t count, Emit emit) {
+                                      StereoValue clipped1, StereoValue clipped2, StereoValue* scaled,
+                                      StereoValue* blocked, const StereoValue* mixes, StereoValue& dcState,
+                                      const BlockConstants& b, const double* gains, int32_t count, Emit emit) {
+  // The blocker's step of frame f; the smallest state it looked at.
+  StereoValue blockerSmallest = both(std::numeric_limits<double>::infinity());
+  auto blockAt = [&](int32_t f) {
+    const StereoValue v = dcBlockNoted<kFlush>(dcState, mixes[f], b, blockerSmallest);
+    blocked[f + 2] = v;
+    scaled[f + 2] = k.a0 * v;
+  };
+  // The blocker's values are through a step before stage A needs them.
+  constexpr int32_t kBlockerAhead = 5;
+  int32_t blockedUpTo = 0;
+  for (; blockedUpTo < kBlockerAhead && blockedUpTo < count; ++blockedUpTo) blockAt(blockedUpTo);
   // Stage A's output for frame j from its last two outputs.
   auto stageA = [&](int32_t j, StereoValue out1, StereoValue out2) {
     return feedbackOutput<kFlush>(k, stageASum({scaled[j + 2], scaled[j + 1], scaled[j]}), out1, out2);
@@ -79,11 +97,16 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
   }
   if (count > 2) aheadA(2);
   int32_t j = 0;
-  // Two frames a step, each as stage A three frames ahead, the clipper two
-  // frames ahead, then stage B: the clipper's long chain is through well
-  // before stage B needs its value. Written out twice so that the values
-  // change places by their names instead of by copies.
-  for (; j + 4 < count; j += 2) {
+  // Two frames a step, each as the blocker five frames ahead (while the run
+  // has such frames), stage A three frames ahead, the clipper two frames
+  // ahead, then stage B: the clipper's long chain is through well before
+  // stage B needs its value. Written out twice so that the values change
+  // places by their names instead of by copies.
+  auto step = [&](auto withBlocker) KELDARRO_ALWAYS_INLINE_LAMBDA {
+    if constexpr (decltype(withBlocker)::value) {
+      blockAt(j + kBlockerAhead);
+      blockAt(j + kBlockerAhead + 1);
+    }
     const StereoValue y3 = stageA(j + 3, a1, a2);
     const StereoValue c2 = clip(a1);
     const StereoValue z0 = stageB(s0, s1, s2, b1, b2);
@@ -97,7 +120,12 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
     a2 = y3, a1 = y4;
     s2 = s0, s1 = sN, s0 = c2, sN = c3;
     b2 = z0, b1 = z1;
-  }
+  };
+  for (; j + kBlockerAhead + 1 < count; j += 2) step(std::true_type{});
+  for (blockedUpTo = j + kBlockerAhead > blockedUpTo ? j + kBlockerAhead : blockedUpTo; blockedUpTo < count;
+       ++blockedUpTo)
+    blockAt(blockedUpTo);
+  for (; j + 4 < count; j += 2) step(std::false_type{});
   // The last frames, where stage A and the clipper have fewer frames ahead.
   for (; j < count; ++j) {
     const StereoValue next = j + 2 < count ? clip(a1) : sN;
@@ -110,7 +138,8 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
   }
   historyA = {a1, a2};
   historyB = {b1, b2};
-  return !allLanes({_mm_cmpge_pd(smallest.v, both(kStageFlushBelow).v)});
+  return !allLanes({_mm_and_pd(_mm_cmpge_pd(smallest.v, both(kStageFlushBelow).v),
+                               _mm_cmpge_pd(blockerSmallest.v, both(kDcFlushBelow).v))});
 }
 
 }  // namespace keldarro
