@@ -1,6 +1,5 @@
 #include "engine.h"
 
-#include <limits>
 #include <type_traits>
 
 #include "block_setup.h"
