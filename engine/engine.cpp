@@ -49,7 +49,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // work of one frame short so that many frames can be in flight at once:
   // the control values, then the resampler and mix, then the filters. Every
   // value is the one the frame-by-frame order gives.
-  constexpr int32_t kRun = 64;
+  constexpr int32_t kRun = 128;
   constexpr int32_t kBefore = 2;
   RunBuffers<kRun, kBefore> buffers;
   ControlRun<kRun>& control = buffers.control;
