@@ -47,8 +47,8 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   Sample* outR = outputs[1];
   // The block goes through in runs of frames, each in passes that keep the
   // work of one frame short so that many frames can be in flight at once:
-  // the control values, then the resampler and mix, then the filters. Every
-  // value is the one the frame-by-frame order gives.
+  // the control values, then the resampler and mix, then the DC blocker and
+  // the filters. Every value is the one the frame-by-frame order gives.
   constexpr int32_t kRun = 128;
   constexpr int32_t kBefore = 2;
   RunBuffers<kRun, kBefore> buffers;
