@@ -16,10 +16,13 @@ endif()
 
 # The signal path (engine and its math) is worth the extra inlining and
 # unrolling of -O3 in release builds; every operation and its rounding stay
-# as written.
+# as written. Position-independent code would otherwise keep each of its
+# functions from being inlined into its callers in case a library loaded
+# first replaced it; the plug-in exports its entry points alone, so nothing
+# can.
 function(keldarro_signal_path_optimisation target)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${target} PRIVATE -O3)
+    target_compile_options(${target} PRIVATE -O3 -fno-semantic-interposition)
   endif()
 endfunction()
 

@@ -18,6 +18,9 @@ void moveOn(double& start, double& end, double newEnd) {
   end = newEnd;
 }
 
+// Bit equality: -0.0 and 0.0 are different inputs, and a NaN never matches.
+bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 && a == a; }
+
 }  // namespace
 
 double rateScale(float sampleRate) {
@@ -41,8 +44,6 @@ double driveGain(float drive) {
   return g;
 }
 
-// Bit equality: -0.0 and 0.0 are different inputs, and a NaN never matches.
-bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 && a == a; }
 
 double SetupCache::curveRate(float cutoff, float sampleRate) {
   if (!cutoffKnown_ || !sameFloat(cutoff, cutoff_) || !sameFloat(sampleRate, cutoffRate_)) {
