@@ -44,7 +44,6 @@ double driveGain(float drive) {
   return g;
 }
 
-
 double SetupCache::curveRate(float cutoff, float sampleRate) {
   if (!cutoffKnown_ || !sameFloat(cutoff, cutoff_) || !sameFloat(sampleRate, cutoffRate_)) {
     curveRate_ = keldarro::curveRate(cutoff, rateScale(sampleRate));
