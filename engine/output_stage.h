@@ -24,10 +24,11 @@ constexpr double kDitherScale = 5.5e-36;
 // non-finite whatever the noise). Only floating-point operations: moving
 // between the integer and the floating-point side of the register file costs
 // latency that the whole frame waits for.
+KELDARRO_ALWAYS_INLINE __m128d exponentBits() { return _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000LL)); }
+
 template <typename Pick = LogicalPick>
 KELDARRO_ALWAYS_INLINE StereoValue ditherPower(__m128 rounded) {
-  const __m128d exponentBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000LL));
-  const StereoValue power = {_mm_and_pd(_mm_cvtps_pd(rounded), exponentBits)};
+  const StereoValue power = {_mm_and_pd(_mm_cvtps_pd(rounded), exponentBits())};
   // Every other float gives a power from 2^-150 to 2^127.
   const StereoMask special = {_mm_or_pd(_mm_cmplt_pd(power.v, _mm_set1_pd(0x1p-163)),
                                         _mm_cmpgt_pd(power.v, _mm_set1_pd(0x1p137)))};
@@ -64,15 +65,20 @@ KELDARRO_ALWAYS_INLINE void storeRounded(__m128 rounded, float& outL, float& out
   _mm_store_ss(&outR, _mm_shuffle_ps(rounded, rounded, _MM_SHUFFLE(1, 1, 1, 1)));
 }
 
-// Two consecutive frames at once: both rounded, then each channel's pair
-// stored with one instruction.
-template <typename Pick = LogicalPick>
-KELDARRO_ALWAYS_INLINE void storeSteppedFrames(StereoValue z0, GeneratorPair stepped0, StereoValue z1,
-                                               GeneratorPair stepped1, float* outL, float* outR) {
-  const __m128 frames = _mm_movelh_ps(ditherToFloat<Pick>(z0, stepped0), ditherToFloat<Pick>(z1, stepped1));
+// Two consecutive rounded frames, each channel's pair stored with one
+// instruction.
+KELDARRO_ALWAYS_INLINE void storeRoundedPair(__m128 first, __m128 second, float* outL, float* outR) {
+  const __m128 frames = _mm_movelh_ps(first, second);
   const __m128 channels = _mm_shuffle_ps(frames, frames, _MM_SHUFFLE(3, 1, 2, 0));
   _mm_storel_pi(reinterpret_cast<__m64*>(outL), channels);
   _mm_storeh_pi(reinterpret_cast<__m64*>(outR), channels);
+}
+
+// Two consecutive frames at once: both rounded, then stored as a pair.
+template <typename Pick = LogicalPick>
+KELDARRO_ALWAYS_INLINE void storeSteppedFrames(StereoValue z0, GeneratorPair stepped0, StereoValue z1,
+                                               GeneratorPair stepped1, float* outL, float* outR) {
+  storeRoundedPair(ditherToFloat<Pick>(z0, stepped0), ditherToFloat<Pick>(z1, stepped1), outL, outR);
 }
 
 // The float exponent after rounding without the round trip through float,
@@ -86,17 +92,16 @@ KELDARRO_ALWAYS_INLINE void storeSteppedFrames(StereoValue z0, GeneratorPair ste
 // Notes the power of two of the double's own exponent in `smallest` and
 // `largest`, and returns it.
 KELDARRO_ALWAYS_INLINE __m128d notePower(StereoValue z, StereoValue& smallest, StereoValue& largest) {
-  const __m128d power = _mm_and_pd(z.v, _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000LL)));
+  const __m128d power = _mm_and_pd(z.v, exponentBits());
   smallest = {_mm_min_pd(power, smallest.v)};
   largest = {_mm_max_pd(power, largest.v)};
   return power;
 }
 
 KELDARRO_ALWAYS_INLINE StereoValue normalDitherPower(StereoValue z, StereoValue& smallest, StereoValue& largest) {
-  const __m128d exponentBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000LL));
   const __m128d power = notePower(z, smallest, largest);
   const __m128d carried = _mm_add_pd(absOf(z).v, _mm_mul_pd(power, _mm_set1_pd(0x1p-24)));
-  return {_mm_and_pd(carried, exponentBits)};
+  return {_mm_and_pd(carried, exponentBits())};
 }
 
 // A frame as ditherToFloat rounds it, where every value is in the range
@@ -111,11 +116,8 @@ KELDARRO_ALWAYS_INLINE __m128 normalDitherToFloat(StereoValue z, GeneratorPair s
 KELDARRO_ALWAYS_INLINE void storeNormalFrames(StereoValue z0, GeneratorPair stepped0, StereoValue z1,
                                               GeneratorPair stepped1, float* outL, float* outR,
                                               StereoValue& smallest, StereoValue& largest) {
-  const __m128 frames = _mm_movelh_ps(normalDitherToFloat(z0, stepped0, smallest, largest),
-                                      normalDitherToFloat(z1, stepped1, smallest, largest));
-  const __m128 channels = _mm_shuffle_ps(frames, frames, _MM_SHUFFLE(3, 1, 2, 0));
-  _mm_storel_pi(reinterpret_cast<__m64*>(outL), channels);
-  _mm_storeh_pi(reinterpret_cast<__m64*>(outR), channels);
+  storeRoundedPair(normalDitherToFloat(z0, stepped0, smallest, largest),
+                   normalDitherToFloat(z1, stepped1, smallest, largest), outL, outR);
 }
 
 // Whether every power noted by normalDitherToFloat (or notePower) was in its

@@ -117,13 +117,19 @@ KELDARRO_ALWAYS_INLINE StereoValue guardUnusualInput(StereoValue x, GeneratorPai
   return select(tiny, asDoubles(generators) * both(kInputGuardScale), x);
 }
 
-// Music is neither tiny nor non-finite: one test for both lanes passes it
-// through; silence and bad samples take the full guard.
+// Music is neither tiny nor non-finite: all ones in the lanes of `x` that
+// are music. Each constant is the second operand of its comparison, where
+// the VEX encoding can read it from memory.
+KELDARRO_ALWAYS_INLINE __m128d musicLanes(__m128d x) {
+  const __m128d a = absOf({x}).v;
+  return _mm_and_pd(_mm_cmpge_pd(a, _mm_set1_pd(kInputGuardBelow)),
+                    _mm_cmplt_pd(a, _mm_set1_pd(std::numeric_limits<double>::infinity())));
+}
+
+// One test for both lanes passes music through; silence and bad samples take
+// the full guard.
 KELDARRO_ALWAYS_INLINE StereoValue guardInput(StereoValue x, GeneratorPair generators) {
-  const __m128d a = absOf(x).v;
-  const __m128d usable = _mm_and_pd(_mm_cmple_pd(_mm_set1_pd(kInputGuardBelow), a),
-                                    _mm_cmplt_pd(a, _mm_set1_pd(std::numeric_limits<double>::infinity())));
-  if (_mm_movemask_pd(usable) == 3) return x;
+  if (_mm_movemask_pd(musicLanes(x.v)) == 3) return x;
   return guardUnusualInput(x, generators);
 }
 
@@ -141,13 +147,7 @@ KELDARRO_ALWAYS_INLINE bool loadFrames(const double* left, const double* right, 
   const __m128d l = _mm_loadu_pd(left), r = _mm_loadu_pd(right);
   x0 = {_mm_unpacklo_pd(l, r)};
   x1 = {_mm_unpackhi_pd(l, r)};
-  const __m128d below = _mm_set1_pd(kInputGuardBelow), infinite = _mm_set1_pd(std::numeric_limits<double>::infinity());
-  const __m128d al = absOf({l}).v, ar = absOf({r}).v;
-  // Each constant as the second operand of its comparison, where the VEX
-  // encoding can read it from memory.
-  const __m128d usableL = _mm_and_pd(_mm_cmpge_pd(al, below), _mm_cmplt_pd(al, infinite));
-  const __m128d usableR = _mm_and_pd(_mm_cmpge_pd(ar, below), _mm_cmplt_pd(ar, infinite));
-  return _mm_movemask_pd(_mm_and_pd(usableL, usableR)) == 3;
+  return _mm_movemask_pd(_mm_and_pd(musicLanes(l), musicLanes(r))) == 3;
 }
 
 // Floats widen to doubles exactly, and are tested four at a time.

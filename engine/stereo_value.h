@@ -49,16 +49,16 @@ inline StereoMask isFinite(StereoValue x) {
 }
 inline bool allLanes(StereoMask m) { return _mm_movemask_pd(m.m) == 3; }
 
-// Where the mask is set, `ifSet`; elsewhere `otherwise`.
-inline StereoValue select(StereoMask m, StereoValue ifSet, StereoValue otherwise) {
-  return {_mm_or_pd(_mm_and_pd(m.m, ifSet.v), _mm_andnot_pd(m.m, otherwise.v))};
-}
-// The same as a policy for code that has a faster way where the CPU has it.
+// Where the mask is set, `ifSet`; elsewhere `otherwise`. As a policy for
+// code that has a faster way where the CPU has it (see FusedMath::pick).
 struct LogicalPick {
   static KELDARRO_ALWAYS_INLINE __m128d pick(__m128d mask, __m128d ifSet, __m128d otherwise) {
     return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, otherwise));
   }
 };
+inline StereoValue select(StereoMask m, StereoValue ifSet, StereoValue otherwise) {
+  return {LogicalPick::pick(m.m, ifSet.v, otherwise.v)};
+}
 
 // Where the mask is set, x; elsewhere 0.
 inline StereoValue keepWhere(StereoMask m, StereoValue x) { return {_mm_and_pd(m.m, x.v)}; }
