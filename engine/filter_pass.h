@@ -49,10 +49,14 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
                                       StereoValue clipped1, StereoValue clipped2, StereoValue* scaled,
                                       StereoValue* blocked, const StereoValue* mixes, StereoValue& dcState,
                                       const BlockConstants& b, const double* gains, int32_t count, Emit emit) {
-  // The blocker's step of frame f; the smallest state it looked at.
-  StereoValue blockerSmallest = both(std::numeric_limits<double>::infinity());
+  // The smallest magnitude among the values the flushes look at (a NaN
+  // leaves it as it is): the blocker's states and the stages' outputs. Their
+  // thresholds are the same, so one minimum serves them all.
+  static_assert(kDcFlushBelow == kStageFlushBelow, "one noted minimum serves both flushes");
+  StereoValue smallest = both(std::numeric_limits<double>::infinity());
+  // The blocker's step of frame f.
   auto blockAt = [&](int32_t f) {
-    const StereoValue v = dcBlockNoted<kFlush>(dcState, mixes[f], b, blockerSmallest);
+    const StereoValue v = dcBlockNoted<kFlush>(dcState, mixes[f], b, smallest);
     blocked[f + 2] = v;
     scaled[f + 2] = k.a0 * v;
   };
@@ -71,8 +75,6 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
                     StereoValue out2) {
     return feedbackOutput<kFlush>(k, stageBSum({now, last, beforeLast}), out1, out2);
   };
-  // The smallest magnitude among the outputs (a NaN leaves it as it is).
-  StereoValue smallest = both(std::numeric_limits<double>::infinity());
   auto note = [&](StereoValue x, StereoValue y) {
     smallest = {_mm_min_pd(_mm_min_pd(absOf(x).v, absOf(y).v), smallest.v)};
   };
@@ -138,8 +140,7 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
   }
   historyA = {a1, a2};
   historyB = {b1, b2};
-  return !allLanes({_mm_and_pd(_mm_cmpge_pd(smallest.v, both(kStageFlushBelow).v),
-                               _mm_cmpge_pd(blockerSmallest.v, both(kDcFlushBelow).v))});
+  return !allLanes({_mm_cmpge_pd(smallest.v, both(kStageFlushBelow).v)});
 }
 
 }  // namespace keldarro
