@@ -1,7 +1,5 @@
 #include "block_setup.h"
 
-#include <cstring>
-
 #include "biquad_stage.h"
 #include "chain_math.h"
 
@@ -17,9 +15,6 @@ void moveOn(double& start, double& end, double newEnd) {
   start = end;
   end = newEnd;
 }
-
-// Bit equality: -0.0 and 0.0 are different inputs, and a NaN never matches.
-bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 && a == a; }
 
 }  // namespace
 
@@ -44,25 +39,22 @@ double driveGain(float drive) {
   return g;
 }
 
-double SetupCache::curveRate(float cutoff, float sampleRate) {
-  if (!cutoffKnown_ || !sameFloat(cutoff, cutoff_) || !sameFloat(sampleRate, cutoffRate_)) {
-    curveRate_ = keldarro::curveRate(cutoff, rateScale(sampleRate));
-    cutoff_ = cutoff, cutoffRate_ = sampleRate, cutoffKnown_ = true;
-  }
+double SetupCache::newCurveRate(float cutoff, float sampleRate) {
+  curveRate_ = keldarro::curveRate(cutoff, rateScale(sampleRate));
+  cutoff_ = cutoff, cutoffRate_ = sampleRate, cutoffKnown_ = true;
   return curveRate_;
 }
 
-const double* SetupCache::stageDesign(float sampleRate) {
-  if (!rateKnown_ || !sameFloat(sampleRate, rate_)) {
-    designLowpass(stageFrequency(static_cast<double>(sampleRate)), design_);
-    rate_ = sampleRate, rateKnown_ = true;
-  }
-  return design_;
+const SetupCache::RateValues& SetupCache::newRate(float sampleRate) {
+  designLowpass(stageFrequency(static_cast<double>(sampleRate)), rateValues_.design);
+  rateValues_.dcWeight = kDcCoefficientAtReference / rateScale(sampleRate);
+  rateValues_.dcKeep = 1.0 - rateValues_.dcWeight;
+  rate_ = sampleRate, rateKnown_ = true;
+  return rateValues_;
 }
 
 BlockValues setupBlock(EngineState& state, const Parameters& params, float sampleRate,
                        int32_t sampleFrames, SetupCache& cache) {
-  const double s = rateScale(sampleRate);
   moveOn(state.cutoffStart, state.cutoffEnd, cache.curveRate(load(params.cutoff), sampleRate));
   moveOn(state.overStart, state.overEnd, load(params.over));
   moveOn(state.underStart, state.underEnd, load(params.under));
@@ -70,12 +62,12 @@ BlockValues setupBlock(EngineState& state, const Parameters& params, float sampl
   moveOn(state.driveStart, state.driveEnd, driveGain(load(params.drive)));
   moveOn(state.outputStart, state.outputEnd, load(params.output));
 
+  const SetupCache::RateValues& rate = cache.forRate(sampleRate);
   BlockValues block;
-  block.dcWeight = kDcCoefficientAtReference / s;
-  block.dcKeep = 1.0 - block.dcWeight;
-
-  const double* design = cache.stageDesign(sampleRate);
-  for (int slot = kStageFrequency; slot <= kStageB2; ++slot) state.stageA[slot] = state.stageB[slot] = design[slot];
+  block.dcWeight = rate.dcWeight;
+  block.dcKeep = rate.dcKeep;
+  for (int slot = kStageFrequency; slot <= kStageB2; ++slot)
+    state.stageA[slot] = state.stageB[slot] = rate.design[slot];
 
   block.frames = static_cast<double>(sampleFrames);
   return block;

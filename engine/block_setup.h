@@ -35,19 +35,38 @@ double driveGain(float drive);
 
 // What the setup derived from the sample rate and the cutoff at the last
 // call. The same inputs give the same values, so a call whose rate and cutoff
-// have not changed takes them from here instead of recomputing the powers and
-// the tangent: small host blocks then cost no more per frame than large ones.
+// have not changed takes them from here instead of recomputing the powers, the
+// tangent and the DC blocker's division: small host blocks then cost little
+// more per frame than large ones. The checks are inline, the work out of line.
 class SetupCache {
  public:
-  double curveRate(float cutoff, float sampleRate);
-  // Slots kStageFrequency to kStageB2 of the stage design for this rate.
-  const double* stageDesign(float sampleRate);
+  // What follows from the sample rate alone.
+  struct RateValues {
+    double design[kStageB2 + 1];  // slots kStageFrequency to kStageB2 of the stage design
+    double dcWeight, dcKeep;
+  };
+
+  double curveRate(float cutoff, float sampleRate) {
+    if (cutoffKnown_ && sameFloat(cutoff, cutoff_) && sameFloat(sampleRate, cutoffRate_)) return curveRate_;
+    return newCurveRate(cutoff, sampleRate);
+  }
+  const RateValues& forRate(float sampleRate) {
+    if (rateKnown_ && sameFloat(sampleRate, rate_)) return rateValues_;
+    return newRate(sampleRate);
+  }
 
  private:
+  // Bit equality: -0.0 and 0.0 are different inputs, and a NaN never matches.
+  static bool sameFloat(float a, float b) {
+    return __builtin_bit_cast(uint32_t, a) == __builtin_bit_cast(uint32_t, b) && a == a;
+  }
+  double newCurveRate(float cutoff, float sampleRate);
+  const RateValues& newRate(float sampleRate);
+
   bool rateKnown_ = false, cutoffKnown_ = false;
   float rate_ = 0.0f, cutoff_ = 0.0f, cutoffRate_ = 0.0f;
   double curveRate_ = 0.0;
-  double design_[kStageB2 + 1] = {};
+  RateValues rateValues_ = {};
 };
 
 // Moves the glide pairs on, derives their new ends from the parameters and
