@@ -69,8 +69,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   const StageCoefficients& stages = constants.stages;
   // A gain that is not finite spoils values that the stage states do not
   // show (see below).
-  const bool gainsFinite = allLanes(isFinite(pairOf(rightOf(constants.driveOutputStart),
-                                                    rightOf(constants.driveOutputEnd))));
+  const bool gainsFinite = allLanes(isFinite(pairOf(state.outputStart, state.outputEnd)));
   using Noted = std::integral_constant<Flush, Flush::kNoted>;
   using Applied = std::integral_constant<Flush, Flush::kApplied>;
   // Whether the last run had a stage output, or the DC blocker's state,
@@ -84,9 +83,10 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     control.glideIn(glided, glidesKept ? first : 0);
     controlPass.run(control, static_cast<double>(sampleFrames - 1 - first), count, glidesKnown);
 
-    // Where an overflow sends the run back to: the state at its start.
+    // Where an overflow sends the run back to: the state at its start, which
+    // for a call's first run is the engine state's still.
     ChainState runStart;
-    copyChain(chain, runStart);
+    if (first > 0) copyChain(chain, runStart);
     // Stage A's inputs from two frames before the run on, and a0 times each.
     blocked[0] = chain.stageA.in2, blocked[1] = chain.stageA.in1;
     scaledBlocked[0] = stages.a0 * blocked[0], scaledBlocked[1] = stages.a0 * blocked[1];
@@ -170,7 +170,10 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       // start, on the inputs as guarded the first time, and writes every
       // output of the run anew.
       const GeneratorPair generators = chain.generators;
-      copyChain(runStart, chain);
+      if (first == 0)
+        copyChain(loadChain(state), chain);
+      else
+        copyChain(runStart, chain);
       chain.generators = generators;
       for (int32_t j = 0; j < count; ++j) {
         const StereoValue mix = resampleAndMix(chain, control, j, guarded[j]);

@@ -7,6 +7,7 @@
 // passes over each run (see engine.cpp); the steps here are those passes'.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -59,16 +60,27 @@ KELDARRO_ALWAYS_INLINE void copyChain(const ChainState& from, ChainState& to) {
 
 constexpr double kCurveTriple = 3.0;
 
+// The state keeps each left value just before its right one, so each pair
+// moves with one load or store.
+KELDARRO_ALWAYS_INLINE StereoValue loadPair(const double& left) { return {_mm_loadu_pd(&left)}; }
+#define KELDARRO_RIGHT_AFTER_LEFT(name) \
+  (offsetof(EngineState, name##R) == offsetof(EngineState, name##L) + sizeof(double))
+static_assert(KELDARRO_RIGHT_AFTER_LEFT(point1) && KELDARRO_RIGHT_AFTER_LEFT(point2) &&
+                  KELDARRO_RIGHT_AFTER_LEFT(point3) && KELDARRO_RIGHT_AFTER_LEFT(point4) &&
+                  KELDARRO_RIGHT_AFTER_LEFT(accum) && KELDARRO_RIGHT_AFTER_LEFT(dcState),
+              "each right value follows its left one");
+#undef KELDARRO_RIGHT_AFTER_LEFT
+
 KELDARRO_ALWAYS_INLINE ChainState loadChain(const EngineState& s) {
-  const StereoValue point2 = pairOf(s.point2L, s.point2R), point3 = pairOf(s.point3L, s.point3R);
-  return {pairOf(s.point1L, s.point1R),
+  const StereoValue point2 = loadPair(s.point2L), point3 = loadPair(s.point3L);
+  return {loadPair(s.point1L),
           point2,
           point3,
-          pairOf(s.point4L, s.point4R),
+          loadPair(s.point4L),
           point2 * both(kCurveTriple),
           point3 * both(kCurveTriple),
-          pairOf(s.accumL, s.accumR),
-          pairOf(s.dcStateL, s.dcStateR),
+          loadPair(s.accumL),
+          loadPair(s.dcStateL),
           loadHistory(s.stageA),
           loadHistory(s.stageB),
           s.phase,
@@ -76,12 +88,12 @@ KELDARRO_ALWAYS_INLINE ChainState loadChain(const EngineState& s) {
 }
 
 KELDARRO_ALWAYS_INLINE void storeChain(const ChainState& c, EngineState& s) {
-  s.point1L = leftOf(c.point1), s.point1R = rightOf(c.point1);
-  s.point2L = leftOf(c.point2), s.point2R = rightOf(c.point2);
-  s.point3L = leftOf(c.point3), s.point3R = rightOf(c.point3);
-  s.point4L = leftOf(c.point4), s.point4R = rightOf(c.point4);
-  s.accumL = leftOf(c.accum), s.accumR = rightOf(c.accum);
-  s.dcStateL = leftOf(c.dcState), s.dcStateR = rightOf(c.dcState);
+  storePair(&s.point1L, c.point1);
+  storePair(&s.point2L, c.point2);
+  storePair(&s.point3L, c.point3);
+  storePair(&s.point4L, c.point4);
+  storePair(&s.accumL, c.accum);
+  storePair(&s.dcStateL, c.dcState);
   storeHistory(c.stageA, s.stageA);
   storeHistory(c.stageB, s.stageB);
   s.phase = c.phase;
@@ -89,23 +101,17 @@ KELDARRO_ALWAYS_INLINE void storeChain(const ChainState& c, EngineState& s) {
   s.ditherSeedR = rightOf(c.generators);
 }
 
-// What stays fixed across one call: the glide pairs, two to a register, the
-// DC blocker's weights and the stage coefficients.
+// What stays fixed across one call: the DC blocker's weights, the stage
+// coefficients and the frame count, and where the glide pairs are.
 struct BlockConstants {
-  StereoValue cutoffOverStart, cutoffOverEnd;
-  StereoValue underMeltdownStart, underMeltdownEnd;
-  StereoValue driveOutputStart, driveOutputEnd;
   StereoValue dcWeight, dcKeep;
   StageCoefficients stages;
   double frames;
+  const EngineState* glides;
 };
 
 KELDARRO_ALWAYS_INLINE BlockConstants blockConstants(const EngineState& s, const BlockValues& b) {
-  return {pairOf(s.cutoffStart, s.overStart),     pairOf(s.cutoffEnd, s.overEnd),
-          pairOf(s.underStart, s.meltdownStart),  pairOf(s.underEnd, s.meltdownEnd),
-          pairOf(s.driveStart, s.outputStart),    pairOf(s.driveEnd, s.outputEnd),
-          both(b.dcWeight),                       both(b.dcKeep),
-          coefficientsOf(s.stageA),               b.frames};
+  return {both(b.dcWeight), both(b.dcKeep), coefficientsOf(s.stageA), b.frames, &s};
 }
 
 // A non-finite sample (from a misbehaving upstream plug-in) counts as silence,
@@ -126,10 +132,12 @@ KELDARRO_ALWAYS_INLINE __m128d musicLanes(__m128d x) {
                     _mm_cmplt_pd(a, _mm_set1_pd(std::numeric_limits<double>::infinity())));
 }
 
+KELDARRO_ALWAYS_INLINE bool isMusic(StereoValue x) { return _mm_movemask_pd(musicLanes(x.v)) == 3; }
+
 // One test for both lanes passes music through; silence and bad samples take
 // the full guard.
 KELDARRO_ALWAYS_INLINE StereoValue guardInput(StereoValue x, GeneratorPair generators) {
-  if (_mm_movemask_pd(musicLanes(x.v)) == 3) return x;
+  if (isMusic(x)) return x;
   return guardUnusualInput(x, generators);
 }
 
@@ -171,9 +179,16 @@ KELDARRO_ALWAYS_INLINE bool loadFrames(const float* left, const float* right, St
 // and takes them only once inlined into the code for CPUs that have them,
 // which then inlines this as well (see engine.cpp).
 struct BaselineMath : LogicalPick {
-  KELDARRO_ALWAYS_INLINE void cubes(StereoValue q, StereoValue t, StereoValue& q3, StereoValue& t3) const {
-    q3 = cubePair(q);
-    t3 = cubePair(t);
+  // The cubes in two halves: the candidates and their remainders (eight
+  // doubles at `parts`), then the rounding test on them.
+  KELDARRO_ALWAYS_INLINE void cubeCandidates(StereoValue q, StereoValue t, double* parts) const {
+    const paired_cube_detail::Pair cq = cubeCandidatePair(q), ct = cubeCandidatePair(t);
+    storePair(parts, cq.hi), storePair(parts + 2, ct.hi), storePair(parts + 4, cq.lo), storePair(parts + 6, ct.lo);
+  }
+  KELDARRO_ALWAYS_INLINE void settleCubes(StereoValue q, StereoValue t, const double* parts, StereoValue& q3,
+                                          StereoValue& t3) const {
+    q3 = settleCubePair(q, {{_mm_loadu_pd(parts)}, {_mm_loadu_pd(parts + 4)}});
+    t3 = settleCubePair(t, {{_mm_loadu_pd(parts + 2)}, {_mm_loadu_pd(parts + 6)}});
   }
   static double curveReach(double c) { return chain_math::curveReach(c); }
   static void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
@@ -181,9 +196,15 @@ struct BaselineMath : LogicalPick {
   }
 };
 struct FusedMath {
-  __attribute__((target("avx,fma"))) inline void cubes(StereoValue q, StereoValue t, StereoValue& q3,
-                                                       StereoValue& t3) const {
-    const __m256d cubes = fusedCubeQuad(_mm256_set_m128d(t.v, q.v));
+  __attribute__((target("avx,fma"))) inline void cubeCandidates(StereoValue q, StereoValue t, double* parts) const {
+    const FusedCandidate c = fusedCubeCandidate(_mm256_set_m128d(t.v, q.v));
+    _mm256_storeu_pd(parts, c.h);
+    _mm256_storeu_pd(parts + 4, c.l);
+  }
+  __attribute__((target("avx,fma"))) inline void settleCubes(StereoValue q, StereoValue t, const double* parts,
+                                                             StereoValue& q3, StereoValue& t3) const {
+    const __m256d cubes =
+        fusedSettleQuad(_mm256_set_m128d(t.v, q.v), {_mm256_loadu_pd(parts), _mm256_loadu_pd(parts + 4)});
     q3 = {_mm256_castpd256_pd128(cubes)};
     t3 = {_mm256_extractf128_pd(cubes, 1)};
   }
@@ -339,6 +360,8 @@ struct ControlRun {
   static constexpr int32_t kCapacity = kRun + 2;
   double t[kCapacity], q[kCapacity], q2[kCapacity], q3[kCapacity], t3[kCapacity];
   uint8_t take[kCapacity];  // nonzero where the frame takes a point
+  // The cubes' candidates and remainders, eight doubles for each two frames.
+  double cubeParts[4 * kCapacity];
 
   // The glided values of the run from frame `first` of the rows on.
   void glideIn(GlideCache::Values& rows, int32_t first) {
@@ -391,21 +414,27 @@ template <typename Math, int32_t kRun>
 class ControlPass {
  public:
   KELDARRO_ALWAYS_INLINE ControlPass(const BlockConstants& b, double phase, CurveReachCache<Math>& reachOf)
-      : reachOf_(reachOf),
-        p_(_mm_set_sd(phase)),
-        frames_(both(b.frames)),
-        cutoffEnd_(both(leftOf(b.cutoffOverEnd))),
-        cutoffStart_(both(leftOf(b.cutoffOverStart))),
-        overEnd_(both(rightOf(b.cutoffOverEnd))),
-        overStart_(both(rightOf(b.cutoffOverStart))),
-        underEnd_(both(leftOf(b.underMeltdownEnd))),
-        underStart_(both(leftOf(b.underMeltdownStart))),
-        meltEnd_(both(rightOf(b.underMeltdownEnd))),
-        meltStart_(both(rightOf(b.underMeltdownStart))),
-        driveEnd_(both(leftOf(b.driveOutputEnd))),
-        driveStart_(both(leftOf(b.driveOutputStart))),
-        outEnd_(both(rightOf(b.driveOutputEnd))),
-        outStart_(both(rightOf(b.driveOutputStart))) {}
+      : reachOf_(reachOf), constants_(b), p_(_mm_set_sd(phase)) {}
+
+  // Each glided value's end and start, in both lanes, and the call's frame
+  // count: made for each run that glides, so that a call with its values
+  // known holds none of them.
+  struct GlideLines {
+    StereoValue frames;
+    StereoValue cutoffEnd, cutoffStart, overEnd, overStart, underEnd, underStart;
+    StereoValue meltEnd, meltStart, driveEnd, driveStart, outEnd, outStart;
+  };
+
+  static KELDARRO_ALWAYS_INLINE GlideLines glideLines(const BlockConstants& b) {
+    const EngineState& s = *b.glides;
+    return {both(b.frames),
+            both(s.cutoffEnd),   both(s.cutoffStart),
+            both(s.overEnd),     both(s.overStart),
+            both(s.underEnd),    both(s.underStart),
+            both(s.meltdownEnd), both(s.meltdownStart),
+            both(s.driveEnd),    both(s.driveStart),
+            both(s.outputEnd),   both(s.outputStart)};
+  }
 
   // The run's glided values, where they are: read out of the run once, so
   // that its stores (vector stores may alias anything) need not reload them.
@@ -417,18 +446,19 @@ class ControlPass {
   // to the end value with `remaining` frames of the call after the frame, so
   // that the last frame lands on the end value exactly. A lone last frame
   // also glides a frame past the end, which nobody reads.
-  KELDARRO_ALWAYS_INLINE void pairAt(ControlRun<kRun>& run, const Glided& g, int32_t j, bool second) {
+  KELDARRO_ALWAYS_INLINE void pairAt(ControlRun<kRun>& run, const Glided& g, const GlideLines& l, int32_t j,
+                                     bool second) {
     const StereoValue one = both(1.0);
-    const StereoValue f = remaining_ / frames_;
+    const StereoValue f = remaining_ / l.frames;
     const StereoValue w = one - f;
     remaining_ = remaining_ - both(2.0);
-    const StereoValue c = w * cutoffEnd_ + f * cutoffStart_;
+    const StereoValue c = w * l.cutoffEnd + f * l.cutoffStart;
     storePair(&g.cutoff[j], c);
-    storePair(&g.over[j], w * overEnd_ + f * overStart_);
-    storePair(&g.under[j], w * underEnd_ + f * underStart_);
-    storePair(&g.meltdown[j], w * meltEnd_ + f * meltStart_);
-    storePair(&g.drive[j], w * driveEnd_ + f * driveStart_);
-    storePair(&g.output[j], w * outEnd_ + f * outStart_);
+    storePair(&g.over[j], w * l.overEnd + f * l.overStart);
+    storePair(&g.under[j], w * l.underEnd + f * l.underStart);
+    storePair(&g.meltdown[j], w * l.meltEnd + f * l.meltStart);
+    storePair(&g.drive[j], w * l.driveEnd + f * l.driveStart);
+    storePair(&g.output[j], w * l.outEnd + f * l.outStart);
 
     const double c0 = leftOf(c), c1 = rightOf(c);
     double reach0, reach1 = 1.0;
@@ -450,38 +480,41 @@ class ControlPass {
   // with the phase recurrence.
   KELDARRO_ALWAYS_INLINE void run(ControlRun<kRun>& run, double firstRemaining, int32_t count, bool known) {
     if (known) {
-      stepsAndWeights<true>(run, count);
+      stepsAndWeights<true>(run, count, nullptr);
       return;
     }
     // The run's first frame has `firstRemaining` frames of the call after it.
     remaining_ = pairOf(firstRemaining, firstRemaining - 1.0);
-    stepsAndWeights<false>(run, count);
+    const GlideLines lines = glideLines(constants_);
+    stepsAndWeights<false>(run, count, &lines);
   }
 
   KELDARRO_ALWAYS_INLINE double phase() const { return _mm_cvtsd_f64(p_); }
 
  private:
   template <bool kKnown>
-  KELDARRO_ALWAYS_INLINE void stepsAndWeights(ControlRun<kRun>& run, int32_t count) {
+  KELDARRO_ALWAYS_INLINE void stepsAndWeights(ControlRun<kRun>& run, int32_t count, const GlideLines* lines) {
     const Glided g = {run.cutoff(), run.reach(), run.over(), run.under(), run.meltdown(), run.drive(), run.output()};
     constexpr int32_t kAhead = 8;
     int32_t ahead = 0;
-    for (; ahead < kAhead && ahead < count; ahead += 2) stepAt<kKnown>(run, g, ahead, ahead + 1 < count);
+    for (; ahead < kAhead && ahead < count; ahead += 2) stepAt<kKnown>(run, g, lines, ahead, ahead + 1 < count);
     int32_t j = 0;
     for (; ahead + 1 < count; j += 2, ahead += 2) {
-      stepAt<kKnown>(run, g, ahead, true);
-      weightsAt(run, j);
+      stepAt<kKnown>(run, g, lines, ahead, true);
+      candidatesAt(run, j);
     }
-    if (ahead < count) stepAt<kKnown>(run, g, ahead, false);
-    for (; j < count; j += 2) weightsAt(run, j);
+    if (ahead < count) stepAt<kKnown>(run, g, lines, ahead, false);
+    for (; j < count; j += 2) candidatesAt(run, j);
+    for (j = 0; j < count; j += 2) settleAt(run, j);
   }
 
   template <bool kKnown>
-  KELDARRO_ALWAYS_INLINE void stepAt(ControlRun<kRun>& run, const Glided& g, int32_t j, bool second) {
+  KELDARRO_ALWAYS_INLINE void stepAt(ControlRun<kRun>& run, const Glided& g, const GlideLines* lines, int32_t j,
+                                     bool second) {
     if constexpr (kKnown)
       knownPairAt(run, g, j, second);
     else
-      pairAt(run, g, j, second);
+      pairAt(run, g, *lines, j, second);
   }
 
   // The phase steps of frames j and j + 1: their curve parameters.
@@ -492,24 +525,29 @@ class ControlPass {
     storePair(&run.t[j], pairOf(t0, t1));
   }
 
-  // The curve weights of frames j and j + 1 from their curve parameters.
-  KELDARRO_ALWAYS_INLINE void weightsAt(ControlRun<kRun>& run, int32_t j) {
+  // The curve weights of frames j and j + 1 from their curve parameters, in
+  // two passes: the cubes' long chains are cut in two, so that each pass
+  // keeps fewer operations waiting.
+  KELDARRO_ALWAYS_INLINE void candidatesAt(ControlRun<kRun>& run, int32_t j) {
     const StereoValue t = {_mm_loadu_pd(&run.t[j])};
     const StereoValue q = both(1.0) - t;
     storePair(&run.q[j], q);
     storePair(&run.q2[j], q * q);
+    Math{}.cubeCandidates(q, t, &run.cubeParts[4 * j]);
+  }
+
+  KELDARRO_ALWAYS_INLINE void settleAt(ControlRun<kRun>& run, int32_t j) {
+    const StereoValue t = {_mm_loadu_pd(&run.t[j])}, q = {_mm_loadu_pd(&run.q[j])};
     StereoValue q3, t3;
-    Math{}.cubes(q, t, q3, t3);
+    Math{}.settleCubes(q, t, &run.cubeParts[4 * j], q3, t3);
     storePair(&run.q3[j], q3);
     storePair(&run.t3[j], t3);
   }
 
   CurveReachCache<Math>& reachOf_;
+  const BlockConstants& constants_;
   __m128d p_;
   StereoValue remaining_ = both(0.0);
-  const StereoValue frames_;
-  const StereoValue cutoffEnd_, cutoffStart_, overEnd_, overStart_, underEnd_, underStart_;
-  const StereoValue meltEnd_, meltStart_, driveEnd_, driveStart_, outEnd_, outStart_;
 };
 
 // The resampler's state step of one frame on its guarded input.
