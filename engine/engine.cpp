@@ -75,6 +75,11 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // Whether the last run had a stage output, or the DC blocker's state,
   // below its flush threshold.
   bool flushing = false;
+  // How many steps the generators are behind the frames: they leap over
+  // those in one go when a value of theirs is needed, or at the end.
+  int32_t generatorsBehind = 0;
+  constexpr int32_t kLeapFrom = 32;
+  const bool stepEachFrame = kDithered || sampleFrames < kLeapFrom;
   // Whether the last run had a value that the dither's form for music does
   // not take.
   bool ditherSpecial = false;
@@ -95,10 +100,27 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // read before any output of it is written: the host may process in
     // place.
     {
+      // The generators have stepped past the run's first `generatorsAt`
+      // frames. The dither needs them at every frame; the 64-bit path only
+      // where an input is not music, and in a long call leaps them over the
+      // rest of the run at its end, which takes them out of the vector work
+      // of every frame. A short call steps them: its leap would cost more.
+      int32_t generatorsAt = 0;
+      auto generatorsBefore = [&](int32_t j) {
+        if (generatorsBehind > 0) {
+          chain.generators = leapBy(chain.generators, generatorsBehind);
+          generatorsBehind = 0;
+        }
+        for (; generatorsAt < j; ++generatorsAt) chain.generators = xorshiftStep(chain.generators);
+        return chain.generators;
+      };
       auto frameAt = [&](int32_t j, StereoValue x) {
-        chain.generators = xorshiftStep(chain.generators);
+        if (stepEachFrame) {
+          chain.generators = xorshiftStep(chain.generators);
+          if constexpr (kDithered) stepped[j] = chain.generators;
+          generatorsAt = j + 1;
+        }
         guarded[j] = x;
-        if constexpr (kDithered) stepped[j] = chain.generators;
         mixes[j] = resampleAndMix(chain, control, j, x);
       };
       // Two frames at a time, their four samples tested at once.
@@ -106,15 +128,23 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       for (; j + 1 < count; j += 2) {
         StereoValue x0, x1;
         if (!loadFrames(&inL[first + j], &inR[first + j], x0, x1)) {
-          x0 = guardUnusualInput(x0, chain.generators);
-          x1 = guardUnusualInput(x1, xorshiftStep(chain.generators));
+          const GeneratorPair before = generatorsBefore(j);
+          x0 = guardUnusualInput(x0, before);
+          x1 = guardUnusualInput(x1, xorshiftStep(before));
         }
         frameAt(j, x0);
         frameAt(j + 1, x1);
       }
       if (j < count) {
         const int32_t i = first + j;
-        frameAt(j, guardInput(pairOf(static_cast<double>(inL[i]), static_cast<double>(inR[i])), chain.generators));
+        StereoValue x = pairOf(static_cast<double>(inL[i]), static_cast<double>(inR[i]));
+        if (!isMusic(x)) x = guardUnusualInput(x, generatorsBefore(j));
+        frameAt(j, x);
+      }
+      generatorsBehind += count - generatorsAt;
+      if (generatorsBehind > kLongestLeap - kRun) {
+        chain.generators = leapBy(chain.generators, generatorsBehind);
+        generatorsBehind = 0;
       }
     }
     // The DC blocker and the filters, without the flushes in their
@@ -187,6 +217,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       }
     }
   }
+  if (generatorsBehind > 0) chain.generators = leapBy(chain.generators, generatorsBehind);
   chain.phase = controlPass.phase();
   storeChain(chain, state);
 }

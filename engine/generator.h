@@ -10,10 +10,61 @@ namespace keldarro {
 
 // One step of the 32-bit xorshift with shifts 13, 17, 5. Maps every nonzero
 // state to a nonzero state, so a seeded generator never sticks at 0.
-inline uint32_t xorshiftStep(uint32_t state) {
+constexpr uint32_t xorshiftStep(uint32_t state) {
   state ^= state << 13;
   state ^= state >> 17;
   state ^= state << 5;
+  return state;
+}
+
+// The xorshift is linear over the bits (shifts and exclusive ors only), so n
+// steps of it are one fixed linear map: the exclusive or of the images of
+// the state's set bits. A leap table holds that map for one n, as the images
+// of every value of each of the state's eight nibbles.
+struct LeapTable {
+  uint32_t images[32];  // of each bit
+  uint32_t nibbles[8][16];
+};
+
+constexpr uint32_t leap(uint32_t state, const LeapTable& table) {
+  uint32_t result = 0;
+  for (int nibble = 0; nibble < 8; ++nibble) result ^= table.nibbles[nibble][(state >> (4 * nibble)) & 15];
+  return result;
+}
+
+constexpr LeapTable withNibbles(LeapTable table) {
+  for (int nibble = 0; nibble < 8; ++nibble)
+    for (int value = 0; value < 16; ++value) {
+      table.nibbles[nibble][value] = 0;
+      for (int b = 0; b < 4; ++b)
+        if (value & (1 << b)) table.nibbles[nibble][value] ^= table.images[4 * nibble + b];
+    }
+  return table;
+}
+
+// Leaps of 1, 2, 4, ... 2^15 steps, each the one before taken twice.
+constexpr int kLeapTables = 16;
+constexpr int32_t kLongestLeap = (1 << kLeapTables) - 1;
+struct LeapTables {
+  LeapTable by[kLeapTables];
+};
+constexpr LeapTables leapTables() {
+  LeapTables tables = {};
+  for (int bit = 0; bit < 32; ++bit) tables.by[0].images[bit] = xorshiftStep(UINT32_C(1) << bit);
+  tables.by[0] = withNibbles(tables.by[0]);
+  for (int p = 1; p < kLeapTables; ++p) {
+    for (int bit = 0; bit < 32; ++bit) tables.by[p].images[bit] = leap(tables.by[p - 1].images[bit], tables.by[p - 1]);
+    tables.by[p] = withNibbles(tables.by[p]);
+  }
+  return tables;
+}
+inline constexpr LeapTables kLeaps = leapTables();
+
+// `steps` xorshift steps at once, for 0 to kLongestLeap steps: the state's
+// bits go through integer registers, not the signal's vector units.
+constexpr uint32_t leapBy(uint32_t state, int32_t steps) {
+  for (int p = 0; p < kLeapTables; ++p)
+    if (steps & (1 << p)) state = leap(state, kLeaps.by[p]);
   return state;
 }
 
@@ -51,6 +102,17 @@ inline GeneratorPair xorshiftStep(GeneratorPair g) {
   s = _mm_xor_si128(s, _mm_srli_epi32(s, 17));
   s = _mm_xor_si128(s, _mm_slli_epi32(s, 5));
   return {s};
+}
+
+// Out of line: the signal path calls it where few of its values are live.
+__attribute__((noinline)) inline GeneratorPair leapBy(GeneratorPair g, int32_t steps) {
+  uint32_t left = leftOf(g), right = rightOf(g);
+  for (uint32_t rest = static_cast<uint32_t>(steps); rest != 0; rest &= rest - 1) {
+    const LeapTable& table = kLeaps.by[__builtin_ctz(rest)];
+    left = leap(left, table);
+    right = leap(right, table);
+  }
+  return generatorPair(left, right);
 }
 
 // Both states as exact non-negative doubles: flip the top bit to make them

@@ -201,10 +201,11 @@ void checkFlushesAgainstReference() {
       p->set(kParamUnder, calls[call].under);
       p->set(kParamOutput, calls[call].output);
     }
-    Stereo<Sample> in = testSignal<Sample>(100);
-    // From the third call on, music with a few frames of silence in it.
+    Stereo<Sample> in = testSignal<Sample>(300);
+    // From the third call on, music with a few frames of silence in it, in
+    // the first run of the call and in a later one.
     for (size_t i = 0; i < in.frames(); ++i)
-      if (call < 2 || (i >= 40 && i < 50)) in.left[i] = in.right[i] = 0;
+      if (call < 2 || (i >= 40 && i < 50) || (i >= 200 && i < 210)) in.left[i] = in.right[i] = 0;
     ASSERT_TRUE(callMatchesReference(*engine, state, params, cache, in)) << "call " << call;
   }
 }

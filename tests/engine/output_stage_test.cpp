@@ -37,6 +37,24 @@ TEST(Generator, XorshiftStep) {
   }
 }
 
+// A leap of n steps is n single steps, for counts that take one table, several
+// or none, in both lanes.
+TEST(Generator, LeapEqualsThatManySteps) {
+  const uint32_t seeds[] = {1u, 0x80000000u, 4294967295u, 16386u, 0x9e3779b9u};
+  const int32_t counts[] = {0, 1, 2, 3, 16, 31, 128, 255, 1000, kLongestLeap};
+  for (uint32_t seed : seeds)
+    for (int32_t n : counts) {
+      uint32_t stepped = seed;
+      for (int32_t i = 0; i < n; ++i) stepped = xorshiftStep(stepped);
+      EXPECT_EQ(leapBy(seed, n), stepped) << seed << " by " << n;
+      const GeneratorPair pair = leapBy(generatorPair(seed, ~seed), n);
+      uint32_t other = ~seed;
+      for (int32_t i = 0; i < n; ++i) other = xorshiftStep(other);
+      EXPECT_EQ(leftOf(pair), stepped);
+      EXPECT_EQ(rightOf(pair), other);
+    }
+}
+
 TEST(Generator, SeedingDiscardsZeroAndWrapsTheProduct) {
   struct Case {
     std::initializer_list<int> draws;
@@ -166,7 +184,9 @@ TEST(OutputStage, SixtyFourBitPathAddsNoNoise) {
 TEST(OutputStage, EachPathStepsEachGeneratorOncePerFrameAcrossSwitches) {
   auto e = makeEngine();
   uint32_t left = e->state().ditherSeedL, right = e->state().ditherSeedR;
-  const int calls[][2] = {{32, 100}, {64, 7}, {32, 0}, {64, 1}, {32, 513}, {64, 64}};
+  // The 64-bit path steps the generators of a short call frame by frame and
+  // leaps over a long call's runs.
+  const int calls[][2] = {{32, 100}, {64, 7}, {32, 0}, {64, 1}, {32, 513}, {64, 64}, {64, 1000}, {32, 3}};
   for (const auto& call : calls) {
     if (call[0] == 32)
       processed(*e, testSignal<float>(call[1]));
