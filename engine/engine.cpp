@@ -34,7 +34,12 @@ struct RunBuffers {
 };
 
 // The frames of one call through the chain, after the setup.
-template <typename Math, typename Sample>
+// Calls of at least this many frames leap the 64-bit path's generators over
+// each run (see below); shorter ones step them frame by frame, as the dither
+// always does. Each way is its own copy of the code.
+constexpr int32_t kLeapFrom = 32;
+
+template <typename Math, bool kLeap, typename Sample>
 KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues& block, GlideCache& glides,
                                           const Sample* const* inputs, Sample* const* outputs,
                                           int32_t sampleFrames) {
@@ -78,8 +83,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // How many steps the generators are behind the frames: they leap over
   // those in one go when a value of theirs is needed, or at the end.
   int32_t generatorsBehind = 0;
-  constexpr int32_t kLeapFrom = 32;
-  const bool stepEachFrame = kDithered || sampleFrames < kLeapFrom;
+  static_assert(!(kLeap && kDithered), "the dither needs the generators of every frame");
   // Whether the last run had a value that the dither's form for music does
   // not take.
   bool ditherSpecial = false;
@@ -107,7 +111,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       // of every frame. A short call steps them: its leap would cost more.
       int32_t generatorsAt = 0;
       auto generatorsBefore = [&](int32_t j) {
-        if (generatorsBehind > 0) {
+        if (kLeap && generatorsBehind > 0) {
           chain.generators = leapBy(chain.generators, generatorsBehind);
           generatorsBehind = 0;
         }
@@ -115,7 +119,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
         return chain.generators;
       };
       auto frameAt = [&](int32_t j, StereoValue x) {
-        if (stepEachFrame) {
+        if constexpr (!kLeap) {
           chain.generators = xorshiftStep(chain.generators);
           if constexpr (kDithered) stepped[j] = chain.generators;
           generatorsAt = j + 1;
@@ -141,10 +145,12 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
         if (!isMusic(x)) x = guardUnusualInput(x, generatorsBefore(j));
         frameAt(j, x);
       }
-      generatorsBehind += count - generatorsAt;
-      if (generatorsBehind > kLongestLeap - kRun) {
-        chain.generators = leapBy(chain.generators, generatorsBehind);
-        generatorsBehind = 0;
+      if constexpr (kLeap) {
+        generatorsBehind += count - generatorsAt;
+        if (generatorsBehind > kLongestLeap - kRun) {
+          chain.generators = leapBy(chain.generators, generatorsBehind);
+          generatorsBehind = 0;
+        }
       }
     }
     // The DC blocker and the filters, without the flushes in their
@@ -217,7 +223,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       }
     }
   }
-  if (generatorsBehind > 0) chain.generators = leapBy(chain.generators, generatorsBehind);
+  if (kLeap && generatorsBehind > 0) chain.generators = leapBy(chain.generators, generatorsBehind);
   chain.phase = controlPass.phase();
   storeChain(chain, state);
 }
@@ -236,7 +242,10 @@ template <typename Sample>
 __attribute__((noinline)) void processFramesSse2(EngineState& state, const BlockValues& block,
                                                  GlideCache& glides, const Sample* const* inputs,
                                                  Sample* const* outputs, int32_t sampleFrames) {
-  processFrames<BaselineMath>(state, block, glides, inputs, outputs, sampleFrames);
+  if (sizeof(Sample) == sizeof(double) && sampleFrames >= kLeapFrom)
+    processFrames<BaselineMath, sizeof(Sample) == sizeof(double)>(state, block, glides, inputs, outputs, sampleFrames);
+  else
+    processFrames<BaselineMath, false>(state, block, glides, inputs, outputs, sampleFrames);
 }
 
 // clang takes the target as one string and knows no vector width per
@@ -251,7 +260,10 @@ template <typename Sample>
 __attribute__((noinline, KELDARRO_VEX_TARGET)) void processFramesVex(
     EngineState& state, const BlockValues& block, GlideCache& glides, const Sample* const* inputs,
     Sample* const* outputs, int32_t sampleFrames) {
-  processFrames<FusedMath>(state, block, glides, inputs, outputs, sampleFrames);
+  if (sizeof(Sample) == sizeof(double) && sampleFrames >= kLeapFrom)
+    processFrames<FusedMath, sizeof(Sample) == sizeof(double)>(state, block, glides, inputs, outputs, sampleFrames);
+  else
+    processFrames<FusedMath, false>(state, block, glides, inputs, outputs, sampleFrames);
 }
 
 bool vexAvailable() {
