@@ -33,12 +33,12 @@ struct RunBuffers {
   StereoValue filtered[kRun];
 };
 
-// The frames of one call through the chain, after the setup.
 // Calls of at least this many frames leap the 64-bit path's generators over
 // each run (see below); shorter ones step them frame by frame, as the dither
 // always does. Each way is its own copy of the code.
 constexpr int32_t kLeapFrom = 32;
 
+// The frames of one call through the chain, after the setup.
 template <typename Math, bool kLeap, typename Sample>
 KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues& block, GlideCache& glides,
                                           const Sample* const* inputs, Sample* const* outputs,
