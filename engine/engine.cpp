@@ -228,6 +228,19 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   storeChain(chain, state);
 }
 
+// The copy of the frames' code for the call: the leaping one for a long
+// call of the 64-bit path, else the stepping one.
+template <typename Math, typename Sample>
+KELDARRO_ALWAYS_INLINE void processFramesLeapingOrNot(EngineState& state, const BlockValues& block,
+                                                      GlideCache& glides, const Sample* const* inputs,
+                                                      Sample* const* outputs, int32_t sampleFrames) {
+  constexpr bool kLeapable = sizeof(Sample) == sizeof(double);
+  if (kLeapable && sampleFrames >= kLeapFrom)
+    processFrames<Math, kLeapable>(state, block, glides, inputs, outputs, sampleFrames);
+  else
+    processFrames<Math, false>(state, block, glides, inputs, outputs, sampleFrames);
+}
+
 // The same code twice: once for every SSE2 machine, and once in the VEX
 // encoding where the CPU has it with fused multiply-adds. VEX gives the same
 // 128-bit operations on three operands, which saves the register copies SSE2
@@ -242,10 +255,7 @@ template <typename Sample>
 __attribute__((noinline)) void processFramesSse2(EngineState& state, const BlockValues& block,
                                                  GlideCache& glides, const Sample* const* inputs,
                                                  Sample* const* outputs, int32_t sampleFrames) {
-  if (sizeof(Sample) == sizeof(double) && sampleFrames >= kLeapFrom)
-    processFrames<BaselineMath, sizeof(Sample) == sizeof(double)>(state, block, glides, inputs, outputs, sampleFrames);
-  else
-    processFrames<BaselineMath, false>(state, block, glides, inputs, outputs, sampleFrames);
+  processFramesLeapingOrNot<BaselineMath>(state, block, glides, inputs, outputs, sampleFrames);
 }
 
 // clang takes the target as one string and knows no vector width per
@@ -260,10 +270,7 @@ template <typename Sample>
 __attribute__((noinline, KELDARRO_VEX_TARGET)) void processFramesVex(
     EngineState& state, const BlockValues& block, GlideCache& glides, const Sample* const* inputs,
     Sample* const* outputs, int32_t sampleFrames) {
-  if (sizeof(Sample) == sizeof(double) && sampleFrames >= kLeapFrom)
-    processFrames<FusedMath, sizeof(Sample) == sizeof(double)>(state, block, glides, inputs, outputs, sampleFrames);
-  else
-    processFrames<FusedMath, false>(state, block, glides, inputs, outputs, sampleFrames);
+  processFramesLeapingOrNot<FusedMath>(state, block, glides, inputs, outputs, sampleFrames);
 }
 
 bool vexAvailable() {

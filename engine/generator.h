@@ -22,7 +22,6 @@ constexpr uint32_t xorshiftStep(uint32_t state) {
 // the state's set bits. A leap table holds that map for one n, as the images
 // of every value of each of the state's eight nibbles.
 struct LeapTable {
-  uint32_t images[32];  // of each bit
   uint32_t nibbles[8][16];
 };
 
@@ -32,13 +31,13 @@ constexpr uint32_t leap(uint32_t state, const LeapTable& table) {
   return result;
 }
 
-constexpr LeapTable withNibbles(LeapTable table) {
+// The table of the map that sends each bit to its image.
+constexpr LeapTable leapTableOf(const uint32_t (&images)[32]) {
+  LeapTable table = {};
   for (int nibble = 0; nibble < 8; ++nibble)
-    for (int value = 0; value < 16; ++value) {
-      table.nibbles[nibble][value] = 0;
+    for (int value = 0; value < 16; ++value)
       for (int b = 0; b < 4; ++b)
-        if (value & (1 << b)) table.nibbles[nibble][value] ^= table.images[4 * nibble + b];
-    }
+        if (value & (1 << b)) table.nibbles[nibble][value] ^= images[4 * nibble + b];
   return table;
 }
 
@@ -50,21 +49,22 @@ struct LeapTables {
 };
 constexpr LeapTables leapTables() {
   LeapTables tables = {};
-  for (int bit = 0; bit < 32; ++bit) tables.by[0].images[bit] = xorshiftStep(UINT32_C(1) << bit);
-  tables.by[0] = withNibbles(tables.by[0]);
-  for (int p = 1; p < kLeapTables; ++p) {
-    for (int bit = 0; bit < 32; ++bit) tables.by[p].images[bit] = leap(tables.by[p - 1].images[bit], tables.by[p - 1]);
-    tables.by[p] = withNibbles(tables.by[p]);
+  uint32_t images[32] = {};
+  for (int bit = 0; bit < 32; ++bit) images[bit] = xorshiftStep(UINT32_C(1) << bit);
+  for (int p = 0; p < kLeapTables; ++p) {
+    tables.by[p] = leapTableOf(images);
+    for (int bit = 0; bit < 32; ++bit) images[bit] = leap(images[bit], tables.by[p]);
   }
   return tables;
 }
 inline constexpr LeapTables kLeaps = leapTables();
 
-// `steps` xorshift steps at once, for 0 to kLongestLeap steps: the state's
-// bits go through integer registers, not the signal's vector units.
+// `steps` xorshift steps at once, for 0 to kLongestLeap steps, a table for
+// each set bit of the count: the state's bits go through integer registers,
+// not the signal's vector units.
 constexpr uint32_t leapBy(uint32_t state, int32_t steps) {
-  for (int p = 0; p < kLeapTables; ++p)
-    if (steps & (1 << p)) state = leap(state, kLeaps.by[p]);
+  for (uint32_t rest = static_cast<uint32_t>(steps); rest != 0; rest &= rest - 1)
+    state = leap(state, kLeaps.by[__builtin_ctz(rest)]);
   return state;
 }
 
@@ -106,13 +106,7 @@ inline GeneratorPair xorshiftStep(GeneratorPair g) {
 
 // Out of line: the signal path calls it where few of its values are live.
 __attribute__((noinline)) inline GeneratorPair leapBy(GeneratorPair g, int32_t steps) {
-  uint32_t left = leftOf(g), right = rightOf(g);
-  for (uint32_t rest = static_cast<uint32_t>(steps); rest != 0; rest &= rest - 1) {
-    const LeapTable& table = kLeaps.by[__builtin_ctz(rest)];
-    left = leap(left, table);
-    right = leap(right, table);
-  }
-  return generatorPair(left, right);
+  return generatorPair(leapBy(leftOf(g), steps), leapBy(rightOf(g), steps));
 }
 
 // Both states as exact non-negative doubles: flip the top bit to make them
