@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "aeffect.h"
+#include "effect.h"
 
 namespace vst2host {
 
 class PluginInstance;
-
-enum class SamplePrecision { Single, Double };
 
 // Throws HostError when a file with `fileChannels` channels cannot feed the
 // plug-in's inputs, or when the plug-in has no entry for that precision.
