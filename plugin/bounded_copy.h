@@ -1,4 +1,4 @@
-// The one way texts cross between host and plug-in.
+// The one way fixed texts are copied into a host's buffers.
 #pragma once
 
 #include <cstddef>

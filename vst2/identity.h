@@ -1,7 +1,9 @@
-// Who Keldarro is to a host: the fixed numbers and texts it reports.
+// Who Keldarro is to a VST 2.4 host: the numbers and texts of that format,
+// beside the names every format shares.
 #pragma once
 
 #include "aeffect.h"
+#include "product.h"
 
 namespace keldarro {
 
@@ -10,10 +12,7 @@ constexpr VstInt32 kNumPrograms = 0;
 constexpr VstInt32 kNumInputs = 2;
 constexpr VstInt32 kNumOutputs = 2;
 
-constexpr const char* kEffectName = "Keldarro";
-constexpr const char* kVendorName = "Quillfen";
-constexpr const char* kProductName = "Quillfen Keldarro";
-constexpr VstInt32 kVendorVersion = 1000;
+constexpr VstInt32 kVendorVersion = kVersionNumber;
 constexpr VstPlugCategory kCategory = kPlugCategEffect;
 
 // The ways of use Keldarro answers yes to: channel insert, send effect, and

@@ -1,7 +1,8 @@
-// The display text of a parameter value, as the base classes format it.
+// The display text of a parameter value, the same in every format (the VST 2.4
+// base classes' formatter, whose texts every host of Keldarro has shown).
 #pragma once
 
-#include "aeffect.h"
+#include <cstdint>
 
 // Writes `value` with a fixed total of `maxLen` characters: an optional minus
 // sign, the integer part, a point and as many fraction digits as fit, cut and
@@ -9,4 +10,4 @@
 // part does not fit is written in exponent form within `maxLen` characters;
 // infinities read "inf" and "-inf", NaN "nan". `text` must hold maxLen + 1
 // characters; a null `text` is left alone.
-void float2string(float value, char* text, VstInt32 maxLen);
+void float2string(float value, char* text, int32_t maxLen);

@@ -8,7 +8,7 @@
 
 namespace {
 
-// Longest text this formatter composes. Hosts ask for kVstMaxParamStrLen;
+// Longest text this formatter composes. Formats ask for 8 characters;
 // the head room only keeps odd callers within a small stack buffer.
 constexpr int kLongestText = 24;
 
@@ -83,7 +83,7 @@ void writeNonFinite(double value, char* out) {
 
 }  // namespace
 
-void float2string(float value, char* text, VstInt32 maxLen) {
+void float2string(float value, char* text, int32_t maxLen) {
   if (text == nullptr) return;
   const int limit = maxLen < 0 ? 0 : (maxLen > kLongestText ? kLongestText : static_cast<int>(maxLen));
   const double wide = static_cast<double>(value);

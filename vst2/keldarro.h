@@ -1,5 +1,5 @@
-// Keldarro as the host sees it: the VST 2.4 object that joins the signal
-// engine to the host's parameters, state, names and audio calls.
+// Keldarro as a VST 2.4 host sees it: the object that turns the host's
+// opcodes and audio calls into the format-free core's terms.
 #pragma once
 
 #include <functional>
@@ -8,8 +8,8 @@
 #include <string>
 
 #include "audio_effect_x.h"
-#include "engine.h"
 #include "held_block.h"
+#include "keldarro_core.h"
 
 namespace keldarro {
 
@@ -20,7 +20,9 @@ class Keldarro : public AudioEffectX {
                     std::pmr::memory_resource* chunkMemory = std::pmr::new_delete_resource());
   ~Keldarro() override;
 
-  // Audio: the engine runs at the host's current sample rate.
+  // Audio: the engine runs at the host's current sample rate, which follows
+  // the core's rule for rates.
+  void setSampleRate(float newSampleRate) override;
   void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
   void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) override;
 
@@ -46,13 +48,13 @@ class Keldarro : public AudioEffectX {
   VstPlugCategory getPlugCategory() override;
 
   // The engine's running state, for inspection (tests, diagnostics).
-  const EngineState& engineState() const { return engine.state(); }
+  const EngineState& engineState() const { return core.engineState(); }
 
  private:
   char programName[kVstMaxProgNameLen + 1];
   // Transparent comparison: a host's text is looked up without copying it.
   std::set<std::string, std::less<>> capabilities;
-  Engine engine;
+  KeldarroCore core;
   HeldBlock handedOutChunk;
 };
 

@@ -1,6 +1,5 @@
 // The state chunk as the host saves and restores it.
 #include "keldarro.h"
-#include "state_chunk.h"
 
 namespace keldarro {
 
@@ -10,12 +9,12 @@ VstInt32 Keldarro::getChunk(void** data, bool /*isPreset*/) {
   unsigned char* block = handedOutChunk.renew(kStateChunkSize);
   *data = block;
   if (block == nullptr) return 0;
-  writeStateChunk(engine.parameters(), block);
+  core.saveState(block);
   return kStateChunkSize;
 }
 
 VstInt32 Keldarro::setChunk(void* data, VstInt32 byteSize, bool /*isPreset*/) {
-  readStateChunk(data, byteSize, engine.parameters());
+  core.loadState(data, byteSize);
   return 0;
 }
 

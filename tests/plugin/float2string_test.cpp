@@ -1,6 +1,7 @@
 // Display texts: the fixed 8-character form, cut and never rounded, and the
 // readable forms for what does not fit.
 #include "float2string.h"
+#include "parameter_table.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ struct DisplayCase {
   const char* text;
 };
 
-std::string display(float value, VstInt32 maxLen = kVstMaxParamStrLen) {
+std::string display(float value, int32_t maxLen = keldarro::kParameterTextLength) {
   char buffer[32];
   std::memset(buffer, 'X', sizeof buffer);
   float2string(value, buffer, maxLen);
@@ -75,6 +76,6 @@ TEST(Float2String, OtherLimitsSetTheTotalLength) {
   EXPECT_EQ(display(0.5f, 0), "");
 }
 
-TEST(Float2String, NullTextIsLeftAlone) { float2string(0.5f, nullptr, kVstMaxParamStrLen); }
+TEST(Float2String, NullTextIsLeftAlone) { float2string(0.5f, nullptr, keldarro::kParameterTextLength); }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#include "parameter_table.h"
+
+namespace keldarro {
+
+const ParameterSpec kParameterSpecs[kNumParameters] = {
+    {"Cutoff", "cutoff", "", kDefaultCutoff},
+    {"Over", "over", "", kDefaultOver},
+    {"Under", "under", "", kDefaultUnder},
+    {"Meltdwn", "meltdown", "", kDefaultMeltdown},
+    {"Drive", "drive", "", kDefaultDrive},
+    {"Output", "output", "", kDefaultOutput},
+};
+
+}  // namespace keldarro
