@@ -25,7 +25,7 @@ struct HostRequest {
 class HostCallback {
  public:
   static constexpr const char* kVendor = "Quillfen";
-  static constexpr const char* kProduct = "vst2host";
+  static constexpr const char* kProduct = "plughost";
   static constexpr VstInt32 kVendorVersion = 1000;
 
   HostCallback() = default;

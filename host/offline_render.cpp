@@ -2,22 +2,24 @@
 
 #include <algorithm>
 
+#include "effect.h"
 #include "host_error.h"
-#include "plugin_instance.h"
 
 namespace vst2host {
 namespace {
 
-// Processing is switched off again however the render ends.
-class ResumedScope {
+// Processing is stopped again however the render ends.
+class ProcessingScope {
  public:
-  explicit ResumedScope(PluginInstance& plugin) : plugin_(plugin) { plugin_.resume(); }
-  ~ResumedScope() { plugin_.suspend(); }
-  ResumedScope(const ResumedScope&) = delete;
-  ResumedScope& operator=(const ResumedScope&) = delete;
+  ProcessingScope(Effect& effect, double sampleRate, int maxFrames, SamplePrecision precision) : effect_(effect) {
+    effect_.start(sampleRate, maxFrames, precision);
+  }
+  ~ProcessingScope() { effect_.stop(); }
+  ProcessingScope(const ProcessingScope&) = delete;
+  ProcessingScope& operator=(const ProcessingScope&) = delete;
 
  private:
-  PluginInstance& plugin_;
+  Effect& effect_;
 };
 
 // Sample rates arrive from file headers; these bounds keep the float the
@@ -34,8 +36,7 @@ float rampValueAt(const ParameterRamp& ramp, std::int64_t frame, std::int64_t in
   return static_cast<float>(ramp.from + (static_cast<double>(ramp.to) - ramp.from) * position);
 }
 
-std::int64_t renderOffline(PluginInstance& plugin, AudioSource& source, AudioSink& sink,
-                           const RenderOptions& options) {
+std::int64_t renderOffline(Effect& effect, AudioSource& source, AudioSink& sink, const RenderOptions& options) {
   if (options.blockSize < 1 || options.blockSize > kMaxBlockSize) {
     throw HostError("block size " + std::to_string(options.blockSize) + " is outside 1 to " +
                     std::to_string(kMaxBlockSize));
@@ -46,13 +47,13 @@ std::int64_t renderOffline(PluginInstance& plugin, AudioSource& source, AudioSin
   }
   if (options.tailFrames < 0) throw HostError("the tail cannot be negative");
   for (const ParameterRamp& ramp : options.ramps) {
-    if (ramp.index < 0 || ramp.index >= plugin.numParams()) {
+    if (ramp.index < 0 || ramp.index >= static_cast<int>(effect.parameters().size())) {
       throw HostError("parameter " + std::to_string(ramp.index) + " does not exist");
     }
   }
 
   const int fileChannels = source.channels();
-  BlockProcessor processor(plugin, fileChannels, options.blockSize, options.precision);
+  BlockProcessor processor(effect, fileChannels, options.blockSize, options.precision);
   const int outputChannels = processor.outputChannels();
   const auto blockFrames = static_cast<std::size_t>(options.blockSize);
   std::vector<double> in(blockFrames * static_cast<std::size_t>(fileChannels));
@@ -61,9 +62,9 @@ std::int64_t renderOffline(PluginInstance& plugin, AudioSource& source, AudioSin
   const std::int64_t inputFrames = source.frames();
   const std::int64_t total = std::max<std::int64_t>(inputFrames, 0) + options.tailFrames;
 
-  plugin.setSampleRate(static_cast<float>(rate));
-  plugin.setBlockSize(options.blockSize);
-  ResumedScope processing(plugin);
+  std::vector<ParameterChange> changes;
+  changes.reserve(options.ramps.size());
+  ProcessingScope processing(effect, rate, options.blockSize, options.precision);
 
   std::int64_t done = 0;
   bool inputEnded = false;
@@ -81,10 +82,11 @@ std::int64_t renderOffline(PluginInstance& plugin, AudioSource& source, AudioSin
       std::fill(in.begin(), in.end(), 0.0);
       tailLeft -= static_cast<std::int64_t>(frames);
     }
+    changes.clear();
     for (const ParameterRamp& ramp : options.ramps) {
-      plugin.setParameter(ramp.index, rampValueAt(ramp, done, inputFrames));
+      changes.push_back({0, ramp.index, static_cast<double>(rampValueAt(ramp, done, inputFrames))});
     }
-    processor.process(in.data(), out.data(), static_cast<int>(frames));
+    processor.process(in.data(), out.data(), static_cast<int>(frames), changes.data(), changes.size());
     sink.write(out.data(), frames, outputChannels);
     done += static_cast<std::int64_t>(frames);
     if (options.progress) options.progress(done, std::max(total, done));

@@ -1,7 +1,7 @@
-// A whole signal through a plug-in, offline, as a host renders it: the
-// sample rate and block size told first, effMainsChanged on before the first
-// block and off after the last, parameter ramps stepped block by block, and
-// silence fed after the input for the effect's tail.
+// A whole signal through an effect of any format, offline, as a host
+// renders it: processing started with the sample rate and block size before
+// the first block and stopped after the last, parameter ramps stepped block
+// by block, and silence fed after the input for the effect's tail.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 
 namespace vst2host {
 
+class Effect;
 class PluginInstance;
 
 // Interleaved frames of double samples from wherever the caller keeps them.
@@ -34,7 +35,9 @@ class AudioSink {
 
 // A parameter moving linearly from `from` at the input's first frame to `to`
 // at its end; each block gets the value at its first frame, the tail the end
-// value.
+// value. The value is a change at frame 0 of the block, which is what a
+// host's automation at block starts is in every format, so that renders of
+// one plug-in through different formats stay comparable.
 struct ParameterRamp {
   int index;
   float from;
@@ -55,6 +58,8 @@ struct RenderOptions {
 };
 
 // Returns the number of frames written to the sink.
+std::int64_t renderOffline(Effect& effect, AudioSource& source, AudioSink& sink, const RenderOptions& options);
+// The same for a VST 2 plug-in loaded directly (defined with the VST 2 effect).
 std::int64_t renderOffline(PluginInstance& plugin, AudioSource& source, AudioSink& sink,
                            const RenderOptions& options);
 

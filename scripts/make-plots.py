@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Measures the built Keldarro through vst2host and draws the pictures in docs/.
+"""Measures the built Keldarro through plughost and draws the pictures in docs/.
 
 Usage: scripts/make-plots.py [--host PATH] [--plugin PATH] [--out FOLDER]
 
@@ -42,7 +42,7 @@ STEP_SECONDS = 0.25
 
 
 def write_wav(path, samples):
-    """Mono 64-bit float WAV (format tag 3), the simplest file vst2host reads exactly."""
+    """Mono 64-bit float WAV (format tag 3), the simplest file plughost reads exactly."""
     data = np.asarray(samples, dtype="<f8").tobytes()
     fmt = struct.pack("<HHIIHH", 3, 1, RATE, RATE * 8, 8, 64)
     with open(path, "wb") as out:
@@ -52,7 +52,7 @@ def write_wav(path, samples):
 
 
 def read_wav(path):
-    """Reads the 64-bit float WAV files vst2host writes with --format wav:double."""
+    """Reads the 64-bit float WAV files plughost writes with --format wav:double."""
     with open(path, "rb") as f:
         blob = f.read()
     if blob[:4] != b"RIFF" or blob[8:12] != b"WAVE":
@@ -168,7 +168,7 @@ def draw_transfer(host, plugin, work, out):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.strip().splitlines()[0])
-    parser.add_argument("--host", default=os.path.join(ROOT, "build", "linux", "host", "vst2host"))
+    parser.add_argument("--host", default=os.path.join(ROOT, "build", "linux", "host", "plughost"))
     parser.add_argument("--plugin", default=os.path.join(ROOT, "dist", "Keldarro.so"))
     parser.add_argument("--out", default=os.path.join(ROOT, "docs"))
     arguments = parser.parse_args()

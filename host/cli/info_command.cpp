@@ -6,8 +6,11 @@
 #include <iostream>
 
 #include "json_writer.h"
+#include "open_effect.h"
+#include "plugin_argument.h"
 #include "plugin_info.h"
 #include "plugin_instance.h"
+#include "vst2_effect.h"
 
 namespace vst2host {
 namespace {
@@ -104,22 +107,119 @@ void printJson(const std::string& path, const PluginInfo& info) {
   std::cout << json.text();
 }
 
+std::string number(double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// A parameter of any format as info shows it.
+struct ParameterRow {
+  std::string key, name, display, unit, value, defaultValue, range;
+};
+
+std::vector<ParameterRow> parameterRows(Effect& effect) {
+  std::vector<ParameterRow> rows;
+  const std::vector<EffectParameter>& parameters = effect.parameters();
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const EffectParameter& p = parameters[i];
+    rows.push_back({p.key, p.name, effect.parameterDisplay(static_cast<int>(i)), p.unit,
+                    number(effect.parameter(static_cast<int>(i))), number(p.defaultValue),
+                    number(p.minimum) + " to " + number(p.maximum)});
+  }
+  return rows;
+}
+
+std::string precisions(Effect& effect) {
+  std::string text = effect.canProcess(SamplePrecision::Single) ? "32" : "";
+  if (effect.canProcess(SamplePrecision::Double)) text += text.empty() ? "64" : " 64";
+  return text.empty() ? "(none)" : text + " bits";
+}
+
+// Every format but VST 2 shows what Effect offers; VST 2 keeps its own,
+// fuller record above.
+void printEffectText(const std::string& location, Effect& effect) {
+  std::printf("%s\n", location.c_str());
+  auto line = [](const char* label, const std::string& value) { std::printf("  %-16s %s\n", label, value.c_str()); };
+  line("format", effect.formatName());
+  line("name", effect.name());
+  line("vendor", effect.vendor());
+  line("inputs", std::to_string(effect.numInputs()));
+  line("outputs", std::to_string(effect.numOutputs()));
+  line("samples", precisions(effect));
+  const std::vector<ParameterRow> rows = parameterRows(effect);
+  line("parameters", std::to_string(rows.size()));
+  if (rows.empty()) return;
+  ParameterRow widths{"key", "name", "display", "unit", "value", "default", "range"};
+  std::size_t columns[7] = {};
+  auto measure = [&](const ParameterRow& r) {
+    const std::string* cells[7] = {&r.key, &r.name, &r.display, &r.unit, &r.value, &r.defaultValue, &r.range};
+    for (int c = 0; c < 7; ++c) columns[c] = std::max(columns[c], textWidth(*cells[c]));
+  };
+  measure(widths);
+  for (const ParameterRow& r : rows) measure(r);
+  auto print = [&](const ParameterRow& r) {
+    const std::string* cells[7] = {&r.key, &r.name, &r.display, &r.unit, &r.value, &r.defaultValue, &r.range};
+    std::string text = "   ";
+    for (int c = 0; c < 7; ++c) text += " " + (c == 6 ? *cells[c] : padded(*cells[c], columns[c]) + " ");
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::printf("%s\n", text.c_str());
+  };
+  print(widths);
+  for (const ParameterRow& r : rows) print(r);
+}
+
+void printEffectJson(const std::string& location, Effect& effect) {
+  JsonWriter json;
+  json.beginObject();
+  json.key("path").value(location);
+  json.key("format").value(effect.formatName());
+  json.key("name").value(effect.name());
+  json.key("vendor").value(effect.vendor());
+  json.key("inputs").value(effect.numInputs());
+  json.key("outputs").value(effect.numOutputs());
+  json.key("samples").beginArray();
+  if (effect.canProcess(SamplePrecision::Single)) json.value(32);
+  if (effect.canProcess(SamplePrecision::Double)) json.value(64);
+  json.endArray();
+  json.key("parameters").beginArray();
+  const std::vector<EffectParameter>& parameters = effect.parameters();
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const EffectParameter& p = parameters[i];
+    json.beginObject();
+    json.key("key").value(p.key).key("name").value(p.name).key("unit").value(p.unit);
+    json.key("display").value(effect.parameterDisplay(static_cast<int>(i)));
+    json.key("value").value(effect.parameter(static_cast<int>(i)));
+    json.key("default").value(p.defaultValue).key("minimum").value(p.minimum).key("maximum").value(p.maximum);
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+  std::cout << json.text();
+}
+
 }  // namespace
 
 CLI::App* addInfoCommand(CLI::App& app, InfoArguments& arguments) {
   CLI::App* command = app.add_subcommand("info", "Show what a host sees of a plug-in: identity, shape, parameters");
-  command->add_option("PLUGIN", arguments.plugin, "The plug-in binary (.so)")->required();
+  command->add_option("PLUGIN", arguments.plugin, kPluginArgumentHelp)->required();
   command->add_flag("--json", arguments.json, "The same as JSON");
   return command;
 }
 
 int runInfo(const InfoArguments& arguments) {
-  PluginInstance plugin(arguments.plugin);
-  const PluginInfo info = describePlugin(plugin);
-  if (arguments.json) {
-    printJson(arguments.plugin, info);
+  const std::unique_ptr<Effect> effect = openEffect(arguments.plugin);
+  if (auto* vst2 = dynamic_cast<Vst2Effect*>(effect.get())) {
+    const PluginInfo info = describePlugin(vst2->plugin());
+    if (arguments.json) {
+      printJson(arguments.plugin, info);
+    } else {
+      printText(arguments.plugin, info);
+    }
+  } else if (arguments.json) {
+    printEffectJson(arguments.plugin, *effect);
   } else {
-    printText(arguments.plugin, info);
+    printEffectText(arguments.plugin, *effect);
   }
   std::fflush(stdout);
   return 0;

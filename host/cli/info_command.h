@@ -1,4 +1,4 @@
-// `vst2host info PLUGIN [--json]`: what a host sees of a plug-in.
+// `plughost info PLUGIN [--json]`: what a host sees of a plug-in of any format.
 #pragma once
 
 #include <string>

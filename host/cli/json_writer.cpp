@@ -86,6 +86,15 @@ std::string shortestFloatText(float value) {
   return text;
 }
 
+std::string shortestDoubleText(double value) {
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
 void JsonWriter::newline() {
   out_ += '\n';
   out_.append(hasItems_.size() * 2, ' ');
@@ -158,6 +167,12 @@ JsonWriter& JsonWriter::value(long long number) {
 JsonWriter& JsonWriter::value(float number) {
   beforeValue();
   out_ += std::isfinite(number) ? shortestFloatText(number) : "null";
+  return *this;
+}
+
+JsonWriter& JsonWriter::value(double number) {
+  beforeValue();
+  out_ += std::isfinite(number) ? shortestDoubleText(number) : "null";
   return *this;
 }
 

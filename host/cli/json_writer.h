@@ -22,6 +22,7 @@ class JsonWriter {
   JsonWriter& value(int number) { return value(static_cast<long long>(number)); }
   // The shortest text that reads back as the same float; null for NaN or infinity.
   JsonWriter& value(float number);
+  JsonWriter& value(double number);
   JsonWriter& value(bool flag);
 
   const std::string& text() const { return out_; }
@@ -41,5 +42,6 @@ std::string jsonEscaped(std::string_view text);
 
 // The shortest decimal text that parses back to exactly this float.
 std::string shortestFloatText(float value);
+std::string shortestDoubleText(double value);
 
 }  // namespace vst2host

@@ -1,5 +1,7 @@
-// vst2host: a headless VST 2.4 host for the command line. Every failure
-// ends in one line on standard error and a non-zero exit status.
+// plughost: a headless host for the command line that loads effects of
+// every format it knows (VST 2, CLAP, and those built in beside them). It
+// also answers to its older name, vst2host. Every failure ends in one line
+// on standard error and a non-zero exit status.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -10,7 +12,9 @@
 #include "info_command.h"
 #include "interrupt_flag.h"
 #include "preset_command.h"
+#include "program_name.h"
 #include "render_command.h"
+#include "state_command.h"
 
 namespace {
 
@@ -18,7 +22,7 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 int failWith(const char* message, int status) {
-  std::fprintf(stderr, "vst2host: %s\n", message);
+  std::fprintf(stderr, "%s: %s\n", vst2host::programName().c_str(), message);
   return status;
 }
 
@@ -26,8 +30,11 @@ int failWith(const char* message, int status) {
 
 int main(int argc, char** argv) {
   using namespace vst2host;
-  CLI::App app("A headless VST 2.4 host: inspect plug-ins, render audio files, read and write presets.",
-               "vst2host");
+  setProgramName(argc > 0 ? argv[0] : nullptr);
+  CLI::App app(
+      "A headless plug-in host for VST 2 and CLAP: inspect plug-ins, render audio files, save and load their "
+      "state, read and write VST 2 presets.",
+      programName());
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Show the help of every command");
 
@@ -35,9 +42,11 @@ int main(int argc, char** argv) {
   RenderArguments render;
   PresetSaveArguments presetSave;
   PresetShowArguments presetShow;
+  StateSaveArguments stateSave;
   CLI::App* infoCommand = addInfoCommand(app, info);
   CLI::App* renderCommand = addRenderCommand(app, render);
   const PresetCommands presetCommands = addPresetCommands(app, presetSave, presetShow);
+  CLI::App* stateSaveCommand = addStateCommand(app, stateSave);
 
   try {
     app.parse(argc, argv);
@@ -46,7 +55,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& help) {
     return app.exit(help);
   } catch (const CLI::ParseError& bad) {
-    const std::string message = std::string(bad.what()) + " (vst2host --help lists the commands)";
+    const std::string message = std::string(bad.what()) + " (" + programName() + " --help lists the commands)";
     return failWith(message.c_str(), kExitUsage);
   }
 
@@ -55,6 +64,7 @@ int main(int argc, char** argv) {
     if (*renderCommand) return runRender(render);
     if (*presetCommands.save) return runPresetSave(presetSave);
     if (*presetCommands.show) return runPresetShow(presetShow);
+    if (*stateSaveCommand) return runStateSave(stateSave);
   } catch (const HostError& failure) {
     return failWith(failure.what(), interrupted() ? kInterruptedExitStatus : kExitFailure);
   } catch (const std::exception& failure) {

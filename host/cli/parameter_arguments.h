@@ -1,20 +1,20 @@
 // The --set NAME=VALUE and --ramp NAME=FROM:TO arguments, checked against
-// the loaded plug-in: a name or an index that exists, numbers in 0 to 1
-// (unless out-of-range values are allowed), no parameter named twice.
+// the loaded effect: a parameter's key (a VST 2 index, a CLAP id, an LV2
+// symbol) or its name, numbers within the parameter's range (unless
+// out-of-range values are allowed), no parameter named twice.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "effect.h"
 #include "offline_render.h"
 
 namespace vst2host {
 
-class PluginInstance;
-
 struct ParameterSetting {
   int index;
-  float value;
+  double value;
 };
 
 struct ParameterArguments {
@@ -23,9 +23,9 @@ struct ParameterArguments {
 };
 
 // Throws HostError naming the argument that is wrong.
-ParameterArguments resolveParameterArguments(PluginInstance& plugin, const std::vector<std::string>& sets,
+ParameterArguments resolveParameterArguments(Effect& effect, const std::vector<std::string>& sets,
                                              const std::vector<std::string>& ramps, bool allowOutOfRange);
 
-void applySettings(PluginInstance& plugin, const std::vector<ParameterSetting>& settings);
+void applySettings(Effect& effect, const std::vector<ParameterSetting>& settings);
 
 }  // namespace vst2host

@@ -8,11 +8,13 @@
 
 #include "atomic_file.h"
 #include "host_error.h"
+#include "open_effect.h"
 #include "parameter_arguments.h"
 #include "plugin_info.h"
 #include "plugin_instance.h"
 #include "preset_file.h"
 #include "preset_transfer.h"
+#include "vst2_effect.h"
 
 namespace vst2host {
 namespace {
@@ -70,6 +72,15 @@ void printLoadedState(PluginInstance& plugin) {
   }
 }
 
+// Program and bank files are VST 2's; other formats save their own state.
+void requireVst2(const std::string& location) {
+  const std::string format = formatOfLocation(location);
+  if (format != "VST 2") {
+    throw HostError(location + " is a " + format +
+                    " plug-in; .fxp and .fxb files are VST 2's (state save writes this plug-in's own state)");
+  }
+}
+
 }  // namespace
 
 PresetCommands addPresetCommands(CLI::App& app, PresetSaveArguments& save, PresetShowArguments& show) {
@@ -77,7 +88,7 @@ PresetCommands addPresetCommands(CLI::App& app, PresetSaveArguments& save, Prese
   preset->require_subcommand(1);
 
   CLI::App* saveCommand = preset->add_subcommand("save", "Write the plug-in's state as a program or bank file");
-  saveCommand->add_option("PLUGIN", save.plugin, "The plug-in binary (.so)")->required();
+  saveCommand->add_option("PLUGIN", save.plugin, "The VST 2 plug-in binary (.so, .dll)")->required();
   saveCommand->add_option("OUT", save.output, "OUT.fxp for a program, OUT.fxb for a bank")->required();
   saveCommand->add_option("--set", save.sets, "NAME=VALUE or INDEX=VALUE before saving (repeatable)");
   saveCommand->add_option("--name", save.programName, "Program name to store");
@@ -97,10 +108,12 @@ int runPresetSave(const PresetSaveArguments& arguments) {
   if (extension != ".fxp" && extension != ".fxb") {
     throw HostError(arguments.output + ": the name must end in .fxp (a program) or .fxb (a bank)");
   }
+  requireVst2(arguments.plugin);
   AtomicOutputFile output(arguments.output, arguments.force);
-  PluginInstance plugin(arguments.plugin);
-  const ParameterArguments parameters = resolveParameterArguments(plugin, arguments.sets, {}, arguments.allowOutOfRange);
-  applySettings(plugin, parameters.settings);
+  Vst2Effect effect(arguments.plugin);
+  PluginInstance& plugin = effect.plugin();
+  const ParameterArguments parameters = resolveParameterArguments(effect, arguments.sets, {}, arguments.allowOutOfRange);
+  applySettings(effect, parameters.settings);
   if (!arguments.programName.empty()) plugin.setProgramName(arguments.programName);
   const PresetFile preset = capturePreset(plugin, extension == ".fxb" ? PresetScope::Bank : PresetScope::Program);
   output.commitBytes(encodePreset(preset));
@@ -108,6 +121,7 @@ int runPresetSave(const PresetSaveArguments& arguments) {
 }
 
 int runPresetShow(const PresetShowArguments& arguments) {
+  if (!arguments.plugin.empty()) requireVst2(arguments.plugin);
   const PresetFile preset = readPresetFile(arguments.file);
   std::unique_ptr<PluginInstance> plugin;
   if (!arguments.plugin.empty()) {

@@ -1,4 +1,5 @@
-// `vst2host preset save PLUGIN OUT.fxp|OUT.fxb` and `vst2host preset show FILE`.
+// `plughost preset save PLUGIN OUT.fxp|OUT.fxb` and `plughost preset show FILE`:
+// VST 2's program and bank files.
 #pragma once
 
 #include <string>

@@ -9,12 +9,16 @@
 #include "clip_meter.h"
 #include "host_error.h"
 #include "interrupt_flag.h"
+#include "open_effect.h"
 #include "parameter_arguments.h"
-#include "plugin_instance.h"
+#include "plugin_argument.h"
 #include "preset_transfer.h"
+#include "program_name.h"
 #include "progress_bar.h"
 #include "sound_file.h"
 #include "sound_format.h"
+#include "state_file.h"
+#include "vst2_effect.h"
 
 namespace vst2host {
 namespace {
@@ -25,15 +29,45 @@ constexpr double kMaxTailSeconds = 3600.0;
 
 void reportClipping(const std::string& output, const ClipMeter& meter) {
   if (meter.clippedSamples() == 0) return;
-  std::fprintf(stderr, "vst2host: warning: %s: %lld samples beyond full scale were clipped (peak %+.2f dBFS)\n",
-               output.c_str(), static_cast<long long>(meter.clippedSamples()), 20.0 * std::log10(meter.peak()));
+  std::fprintf(stderr, "%s: warning: %s: %lld samples beyond full scale were clipped (peak %+.2f dBFS)\n",
+               programName().c_str(), output.c_str(), static_cast<long long>(meter.clippedSamples()), 20.0 * std::log10(meter.peak()));
+}
+
+// Before any plug-in code runs: what cannot work whatever the plug-in does.
+void checkStateArguments(const RenderArguments& arguments) {
+  if (!arguments.preset.empty() && !arguments.state.empty()) {
+    throw HostError("--preset and --state each load a whole state; give one of them");
+  }
+  const std::string format = formatOfLocation(arguments.plugin);
+  if (!arguments.preset.empty() && format != "VST 2") {
+    throw HostError("--preset " + arguments.preset + ": .fxp and .fxb files are VST 2's, and " + arguments.plugin +
+                    " is a " + format + " plug-in (--state loads the state it saves)");
+  }
+}
+
+void loadPreset(Effect& effect, const RenderArguments& arguments) {
+  const PresetFile preset = readPresetFile(arguments.preset);
+  try {
+    applyPreset(dynamic_cast<Vst2Effect&>(effect).plugin(), preset, {arguments.allowOutOfRange});
+  } catch (const HostError& unfit) {
+    throw HostError(arguments.preset + ": " + unfit.what());
+  }
+}
+
+void loadState(Effect& effect, const std::string& path) {
+  const std::vector<unsigned char> bytes = readStateFile(path);
+  try {
+    effect.loadState(bytes);
+  } catch (const HostError& refused) {
+    throw HostError(path + ": " + refused.what());
+  }
 }
 
 }  // namespace
 
 CLI::App* addRenderCommand(CLI::App& app, RenderArguments& arguments) {
   CLI::App* command = app.add_subcommand("render", "Process an audio file through a plug-in, block by block");
-  command->add_option("PLUGIN", arguments.plugin, "The plug-in binary (.so)")->required();
+  command->add_option("PLUGIN", arguments.plugin, kPluginArgumentHelp)->required();
   command->add_option("IN", arguments.input, "The audio file to process (any format libsndfile reads)")->required();
   command->add_option("OUT", arguments.output, "Where the result goes")->required();
   command->add_option("--block", arguments.blockSize, "Frames per processing call")
@@ -42,10 +76,14 @@ CLI::App* addRenderCommand(CLI::App& app, RenderArguments& arguments) {
   command->add_option("--precision", arguments.precision, "Sample type handed to the plug-in: 32 or 64 bits")
       ->check(CLI::IsMember({32, 64}))
       ->capture_default_str();
-  command->add_option("--set", arguments.sets, "NAME=VALUE or INDEX=VALUE, set before processing (repeatable)");
+  command->add_option("--set", arguments.sets,
+                      "NAME=VALUE or KEY=VALUE (the key info lists), set before processing (repeatable)");
   command->add_option("--ramp", arguments.ramps,
                       "NAME=FROM:TO, the parameter moves linearly across the input (repeatable)");
-  command->add_option("--preset", arguments.preset, "A .fxp or .fxb file loaded before --set is applied");
+  command->add_option("--preset", arguments.preset,
+                      "A .fxp or .fxb file loaded before --set is applied (VST 2 plug-ins only)");
+  command->add_option("--state", arguments.state,
+                      "A file written by `state save` for this plug-in, loaded before --set is applied");
   command->add_option("--tail", arguments.tailSeconds, "Seconds of silence fed after the input")
       ->check(CLI::Range(0.0, kMaxTailSeconds));
   command->add_option("--format", arguments.format, "Output format, else the input's: " + formatNamesHelp());
@@ -63,25 +101,21 @@ int runRender(const RenderArguments& arguments) {
   // Cheap refusals first, before any plug-in code runs.
   AtomicOutputFile output(arguments.output, arguments.force);
   SoundFileReader input(arguments.input);
-  PluginInstance plugin(arguments.plugin);
+  checkStateArguments(arguments);
+  const std::unique_ptr<Effect> effect = openEffect(arguments.plugin);
 
   const SamplePrecision precision = arguments.precision == 64 ? SamplePrecision::Double : SamplePrecision::Single;
-  checkCanProcess(plugin, input.channels(), precision);
+  checkCanProcess(*effect, input.channels(), precision);
   const ParameterArguments parameters =
-      resolveParameterArguments(plugin, arguments.sets, arguments.ramps, arguments.allowOutOfRange);
-  if (!arguments.preset.empty()) {
-    const PresetFile preset = readPresetFile(arguments.preset);
-    try {
-      applyPreset(plugin, preset, {arguments.allowOutOfRange});
-    } catch (const HostError& unfit) {
-      throw HostError(arguments.preset + ": " + unfit.what());
-    }
-  }
-  applySettings(plugin, parameters.settings);
+      resolveParameterArguments(*effect, arguments.sets, arguments.ramps, arguments.allowOutOfRange);
+  if (!arguments.preset.empty()) loadPreset(*effect, arguments);
+  if (!arguments.state.empty()) loadState(*effect, arguments.state);
+  applySettings(*effect, parameters.settings);
 
   const int sampleRate = static_cast<int>(input.sampleRate());
-  const int format = outputFormat(input.format(), arguments.format, plugin.numOutputs(), sampleRate);
-  SoundFileWriter writer(output.temporaryPath(), arguments.output, format, plugin.numOutputs(), sampleRate);
+  const int outputs = effect->numOutputs();
+  const int format = outputFormat(input.format(), arguments.format, outputs, sampleRate);
+  SoundFileWriter writer(output.temporaryPath(), arguments.output, format, outputs, sampleRate);
   ClipMeter meter(writer);
 
   RenderOptions options;
@@ -95,7 +129,7 @@ int runRender(const RenderArguments& arguments) {
   options.progress = [&progress](std::int64_t done, std::int64_t total) { progress.update(done, total); };
   options.cancelled = [] { return interrupted(); };
 
-  renderOffline(plugin, input, meter, options);
+  renderOffline(*effect, input, meter, options);
   progress.finish();
   writer.close();
   output.commit();

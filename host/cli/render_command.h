@@ -1,4 +1,4 @@
-// `vst2host render PLUGIN IN OUT`: an audio file through a plug-in.
+// `plughost render PLUGIN IN OUT`: an audio file through a plug-in of any format.
 #pragma once
 
 #include <string>
@@ -19,6 +19,7 @@ struct RenderArguments {
   std::vector<std::string> sets;
   std::vector<std::string> ramps;
   std::string preset;
+  std::string state;
   double tailSeconds = 0.0;
   std::string format;
   bool quiet = false;

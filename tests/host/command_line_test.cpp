@@ -1,4 +1,4 @@
-// vst2host as a user runs it: what each command prints and writes, and for
+// plughost (also started as vst2host) as a user runs it: what each command prints and writes, and for
 // every kind of bad input one clear line on standard error, a non-zero exit
 // status and no output file, finished or not.
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@ using testing::ProgramRun;
 
 constexpr int kRate = 44100;
 const std::string kHost = VST2HOST_BINARY;
+const std::string kPlughost = PLUGHOST_BINARY;
 const std::string kKeldarro = KELDARRO_PLUGIN_BINARY;
 
 std::vector<char> bytesOf(const fs::path& path) {
@@ -155,6 +156,34 @@ TEST_F(CommandLine, SavedPresetRendersExactlyAsTheSameSettings) {
   EXPECT_NE(samplesOf("by-set.wav"), samplesOf("default.wav"));
 }
 
+TEST_F(CommandLine, SavedStateRendersExactlyAsTheSameSettings) {
+  ProgramRun run = host({"state", "save", kKeldarro, "dark.state", "--set", "Cutoff=0.2", "--set", "Drive=0.3"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(bytesOf(path("dark.state")).size(), 24u) << "the plug-in's own chunk, with nothing added";
+  auto render = [&](const std::string& out, std::vector<std::string> settings) {
+    std::vector<std::string> arguments = {"render", kKeldarro, "in.wav", out, "--precision", "64", "--format",
+                                          "wav:double"};
+    arguments.insert(arguments.end(), settings.begin(), settings.end());
+    const ProgramRun rendered = host(arguments);
+    EXPECT_EQ(rendered.status, 0) << rendered.err;
+    return testing::readSound(path(out)).samples;
+  };
+  const std::vector<double> bySet = render("by-set.wav", {"--set", "Cutoff=0.2", "--set", "Drive=0.3"});
+  EXPECT_EQ(render("by-state.wav", {"--state", "dark.state"}), bySet);
+  EXPECT_EQ(render("state-then-set.wav", {"--state", "dark.state", "--set", "Cutoff=0.2"}), bySet);
+  EXPECT_NE(render("default.wav", {}), bySet);
+}
+
+TEST_F(CommandLine, PlughostIsTheSameProgramUnderItsNewName) {
+  ProgramRun run = testing::runProgram(kPlughost, {"info", "--json", kKeldarro}, folder_.string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, host({"info", "--json", kKeldarro}).out);
+  ASSERT_EQ(testing::runProgram(kPlughost, {"render", kKeldarro, "in.wav", "out.wav"}, folder_.string()).status, 0);
+  run = testing::runProgram(kPlughost, {"render", kKeldarro, "in.wav", "out.wav"}, folder_.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "plughost: out.wav: already exists (--force replaces it)\n");
+}
+
 TEST_F(CommandLine, PresetShowReadsEveryFieldBack) {
   ASSERT_EQ(host({"preset", "save", kKeldarro, "p.fxp", "--set", "Drive=0.5", "--name", "Crunch"}).status, 0);
   ProgramRun run = host({"preset", "show", "p.fxp"});
@@ -285,6 +314,21 @@ TEST_F(CommandLine, BadInputGetsOneClearLineAndLeavesNoFile) {
       {"show a truncated preset", {"preset", "show", "truncated.fxp"}, 1, "truncated.fxp: truncated"},
       {"show a preset with the wrong plug-in", {"preset", "show", "gain.fxp", "--plugin", k}, 1,
        "gain.fxp: the preset belongs to the plug-in with ID 'fxgn'"},
+      {"preset for another format", {"render", "absent.clap", "in.wav", "out.wav", "--preset", "good.fxp"}, 1,
+       ".fxp and .fxb files are VST 2's, and absent.clap is a CLAP plug-in"},
+      {"preset save for another format", {"preset", "save", "absent.clap", "out.fxp"}, 1,
+       "absent.clap is a CLAP plug-in; .fxp and .fxb files are VST 2's"},
+      {"preset and state together", {"render", k, "in.wav", "out.wav", "--preset", "good.fxp", "--state", "good.fxp"},
+       1, "--preset and --state each load a whole state"},
+      {"missing state", {"render", k, "in.wav", "out.wav", "--state", "absent.state"}, 1,
+       "absent.state: no such file"},
+      {"state of a plug-in without one", {"state", "save", FIXTURE_GAIN_PLUGIN, "out.state"}, 1,
+       "keeps no state of its own, only parameter values (preset save writes those"},
+      {"state into a plug-in without one", {"render", FIXTURE_GAIN_PLUGIN, "in.wav", "out.wav", "--state", "good.fxp"},
+       1, "good.fxp: the plug-in keeps no state of its own"},
+      {"state that exists", {"state", "save", k, "good.fxp"}, 1, "good.fxp: already exists"},
+      {"state with an unknown parameter", {"state", "save", k, "out.state", "--set", "Cutof=0.3"}, 1,
+       "no parameter is called 'Cutof'"},
   };
   for (const BadRun& c : cases) {
     SCOPED_TRACE(c.what);
