@@ -7,8 +7,9 @@
 #    host's older distribution may lack. Their symbols stay local to the
 #    binary (--exclude-libs), so the only exports are those the target's own
 #    version script or visibility lets out.
-#  - Windows: the C++ runtime, libgcc and the C runtime's extras are linked
-#    in (see compiler-flags.cmake), and release DLLs are stripped of the
+#  - Windows: the C++ runtime, libgcc and MinGW's C runtime extras are
+#    linked in, as for every program of the build (compiler-flags.cmake), so
+#    a DLL imports from system DLLs only; release DLLs are stripped of the
 #    debugging sections those static libraries carry.
 #    The runtime comes from the cross compiler's win32 thread model rather
 #    than the posix one the rest of the build uses. The posix runtime brings

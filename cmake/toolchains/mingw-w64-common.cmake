@@ -2,6 +2,9 @@
 # CMAKE_SYSTEM_PROCESSOR and KELDARRO_MINGW_TRIPLET first.
 set(CMAKE_SYSTEM_NAME Windows)
 
+# Programs and tests build with the posix thread model (std::thread and
+# std::mutex); the plug-in DLLs link the win32 model's runtime instead
+# (cmake/self-contained-binary.cmake).
 set(CMAKE_C_COMPILER   ${KELDARRO_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${KELDARRO_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER  ${KELDARRO_MINGW_TRIPLET}-windres)

@@ -5,15 +5,19 @@
 #     with the silence timing judged: natively, under AddressSanitizer and
 #     UndefinedBehaviorSanitizer, and through Keldarro64.dll and
 #     Keldarro32.dll under Wine;
+#   - Keldarro64.dll and Keldarro32.dll each loaded and unloaded 5000 times
+#     under Wine, well past the 1088 TLS indices of a process, and 5000 more
+#     with an instance opened and closed in each cycle;
 #   - the concurrency test for a minute under ThreadSanitizer;
 #   - the fuzzer for ten minutes from the committed seeds, at low priority.
 # Override the lengths with STRESS_AUDIO_SECONDS, STRESS_THREAD_SECONDS and
-# STRESS_FUZZ_SECONDS.
+# STRESS_FUZZ_SECONDS, and the load cycles with STRESS_LOAD_CYCLES.
 set -eu
 cd "$(dirname "$0")/../.."
 audio=${STRESS_AUDIO_SECONDS:-600}
 threads=${STRESS_THREAD_SECONDS:-60}
 fuzz=${STRESS_FUZZ_SECONDS:-600}
+cycles=${STRESS_LOAD_CYCLES:-5000}
 dir=tests/reliability
 
 echo "== long run, $audio s of audio per rate (linux)"
@@ -25,6 +29,11 @@ KELDARRO_STRESS_SECONDS=$audio build/linux-sanitize/$dir/reliability_long_run_te
 for p in win64 win32; do
   echo "== long run through the binary, $audio s of audio per rate ($p, Wine)"
   KELDARRO_STRESS_SECONDS=$audio cmake/wine-run build/$p/$dir/reliability_binary_tests.exe --gtest_brief=1
+done
+
+for p in win64 win32; do
+  echo "== $cycles load and unload cycles per use of the DLL ($p, Wine)"
+  KELDARRO_LOAD_CYCLES=$cycles cmake/wine-run build/$p/tests/binary/binary_load_cycle_tests.exe --gtest_brief=1
 done
 
 echo "== concurrency for $threads s (linux-tsan)"
