@@ -6,6 +6,7 @@
 #include <random>
 #include <system_error>
 
+#include "file_kind.h"
 #include "host_error.h"
 
 namespace vst2host {
@@ -13,15 +14,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void refuseExisting(const std::string& target, bool overwrite) {
+// `destination` is where `target`'s links lead. Only a regular file is ever
+// replaced: renaming over a device node, a FIFO or a folder would destroy
+// what is not ours to replace.
+void refuseExisting(const std::string& target, const std::string& destination, bool overwrite) {
+  refuseNonRegularOutput(destination, target);
   std::error_code error;
-  const auto status = fs::status(target, error);
-  if (fs::is_directory(status)) throw HostError(target + ": is a folder");
-  if (fs::exists(status) && !overwrite) throw HostError(target + ": already exists (--force replaces it)");
+  if (fs::exists(destination, error) && !overwrite) {
+    throw HostError(target + ": already exists (--force replaces it)");
+  }
 }
 
-std::string temporaryBeside(const std::string& target) {
-  const fs::path path(target);
+// Beside the file that is replaced, so that the rename stays within its
+// file system; for a link, that is beside the link's target.
+std::string temporaryBeside(const std::string& target, const std::string& destination) {
+  const fs::path path(destination);
   const fs::path folder = path.parent_path();
   std::error_code error;
   if (!folder.empty() && !fs::is_directory(folder, error)) {
@@ -42,9 +49,9 @@ std::string temporaryBeside(const std::string& target) {
 }  // namespace
 
 AtomicOutputFile::AtomicOutputFile(const std::string& target, bool overwrite)
-    : target_(target), overwrite_(overwrite) {
-  refuseExisting(target_, overwrite_);
-  temporary_ = temporaryBeside(target_);
+    : target_(target), destination_(followLinks(target)), overwrite_(overwrite) {
+  refuseExisting(target_, destination_, overwrite_);
+  temporary_ = temporaryBeside(target_, destination_);
 }
 
 AtomicOutputFile::~AtomicOutputFile() {
@@ -55,9 +62,9 @@ AtomicOutputFile::~AtomicOutputFile() {
 
 void AtomicOutputFile::commit() {
   // Someone may have created the target while we worked.
-  refuseExisting(target_, overwrite_);
+  refuseExisting(target_, destination_, overwrite_);
   std::error_code error;
-  fs::rename(temporary_, target_, error);
+  fs::rename(temporary_, destination_, error);
   if (error) throw HostError(target_ + ": cannot move the finished file into place: " + error.message());
   committed_ = true;
 }

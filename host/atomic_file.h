@@ -10,8 +10,10 @@ namespace vst2host {
 
 class AtomicOutputFile {
  public:
-  // Throws HostError when the target exists and `overwrite` is false, is a
-  // folder, or lies in a folder that does not exist.
+  // Throws HostError when the target exists and `overwrite` is false, exists
+  // and is not a regular file, or lies in a folder that does not exist. A
+  // symbolic link is followed: the file it leads to is replaced, the link
+  // stays.
   AtomicOutputFile(const std::string& target, bool overwrite);
   // Removes the temporary file unless commit() succeeded.
   ~AtomicOutputFile();
@@ -28,6 +30,7 @@ class AtomicOutputFile {
 
  private:
   std::string target_;
+  std::string destination_;  // the target with its symbolic links followed
   std::string temporary_;
   bool overwrite_;
   bool committed_ = false;

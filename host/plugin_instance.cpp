@@ -4,9 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
+#include "file_kind.h"
 #include "host_error.h"
 
 namespace vst2host {
@@ -49,11 +48,9 @@ std::string loadablePath(const std::string& path) {
 #endif
 }
 
+// Looked at before dlopen opens it: a FIFO would block the open for ever.
 std::string checkedPluginFile(const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) throw HostError(path + ": no such file");
-  if (std::filesystem::is_directory(status)) throw HostError(path + ": is a folder, not a plug-in binary");
+  requireRegularFile(path, "a plug-in binary");
   return loadablePath(path);
 }
 

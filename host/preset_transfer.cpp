@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "chunk_refusal.h"
 #include "host_error.h"
 #include "plugin_info.h"
 #include "plugin_instance.h"
@@ -87,7 +88,7 @@ PresetFile capturePreset(PluginInstance& plugin, PresetScope scope) {
   return bank;
 }
 
-void applyPreset(PluginInstance& plugin, const PresetFile& preset, const PresetLoadOptions& options) {
+bool applyPreset(PluginInstance& plugin, const PresetFile& preset, const PresetLoadOptions& options) {
   if (preset.fxId != plugin.uniqueId()) {
     throw HostError("the preset belongs to the plug-in with ID " + idText(preset.fxId) + ", not to " +
                     plugin.effectName() + " with ID " + idText(plugin.uniqueId()));
@@ -102,9 +103,12 @@ void applyPreset(PluginInstance& plugin, const PresetFile& preset, const PresetL
       const ChunkScope scope = preset.form == PresetForm::BankChunk ? ChunkScope::Bank : ChunkScope::Program;
       // A plug-in may trust its own size more than the one it is told; it
       // then finds zeros past the preset's end, never foreign memory.
-      const std::size_t ownSize = plugin.chunk(scope).size();
-      plugin.setChunk(preset.chunk, scope, ownSize);
-      break;
+      const std::vector<unsigned char> before = plugin.chunk(scope);
+      plugin.setChunk(preset.chunk, scope, before.size());
+      if (!chunkRefused(before, preset.chunk, plugin.chunk(scope))) return true;
+      if (options.allowRefused) return false;
+      throw HostError("the plug-in refused the preset's " + std::to_string(preset.chunk.size()) +
+                      "-byte chunk and kept its state (--allow-refused-preset renders with that state)");
     }
     case PresetForm::ProgramParameters:
       checkProgramFits(plugin, preset, options, "");
@@ -126,6 +130,7 @@ void applyPreset(PluginInstance& plugin, const PresetFile& preset, const PresetL
       break;
     }
   }
+  return true;
 }
 
 }  // namespace vst2host

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "chunk_refusal.h"
 #include "host_error.h"
 #include "offline_render.h"
 #include "plugin_instance.h"
@@ -140,8 +141,11 @@ void Vst2Effect::loadState(const std::vector<unsigned char>& bytes) {
   }
   // As with a preset's chunk: a plug-in that reads its own size finds zeros
   // past the end of shorter bytes, never foreign memory.
-  const std::size_t ownSize = plugin_.chunk(ChunkScope::Program).size();
-  plugin_.setChunk(bytes, ChunkScope::Program, ownSize);
+  const std::vector<unsigned char> before = plugin_.chunk(ChunkScope::Program);
+  plugin_.setChunk(bytes, ChunkScope::Program, before.size());
+  if (chunkRefused(before, bytes, plugin_.chunk(ChunkScope::Program))) {
+    throw HostError("the plug-in refused the " + std::to_string(bytes.size()) + " bytes and kept its state");
+  }
 }
 
 std::int64_t renderOffline(PluginInstance& plugin, AudioSource& source, AudioSink& sink,

@@ -1,14 +1,14 @@
 // plughost: a headless host for the command line that loads effects of
 // every format it knows (VST 2, CLAP, and those built in beside them). It
 // also answers to its older name, vst2host. Every failure ends in one line
-// on standard error and a non-zero exit status.
+// on standard error and a non-zero exit status; a render stopped by a
+// signal ends, after its cleanup, by that same signal.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <exception>
 #include <string>
 
-#include "host_error.h"
 #include "info_command.h"
 #include "interrupt_flag.h"
 #include "preset_command.h"
@@ -65,10 +65,10 @@ int main(int argc, char** argv) {
     if (*presetCommands.save) return runPresetSave(presetSave);
     if (*presetCommands.show) return runPresetShow(presetShow);
     if (*stateSaveCommand) return runStateSave(stateSave);
-  } catch (const HostError& failure) {
-    return failWith(failure.what(), interrupted() ? kInterruptedExitStatus : kExitFailure);
   } catch (const std::exception& failure) {
-    return failWith(failure.what(), kExitFailure);
+    failWith(failure.what(), kExitFailure);
+    if (interrupted()) endByInterruptSignal();
+    return kExitFailure;
   }
   return kExitUsage;
 }

@@ -92,7 +92,8 @@ PresetCommands addPresetCommands(CLI::App& app, PresetSaveArguments& save, Prese
   saveCommand->add_option("OUT", save.output, "OUT.fxp for a program, OUT.fxb for a bank")->required();
   saveCommand->add_option("--set", save.sets, "NAME=VALUE or INDEX=VALUE before saving (repeatable)");
   saveCommand->add_option("--name", save.programName, "Program name to store");
-  saveCommand->add_flag("--force,-f", save.force, "Replace OUT if it exists");
+  saveCommand->add_flag("--force,-f", save.force,
+                        "Replace OUT if it exists (a regular file only; a symbolic link is followed)");
   saveCommand->add_flag("--allow-out-of-range", save.allowOutOfRange,
                         "Pass parameter values outside 0 to 1 on to the plug-in");
 
@@ -124,11 +125,13 @@ int runPresetShow(const PresetShowArguments& arguments) {
   if (!arguments.plugin.empty()) requireVst2(arguments.plugin);
   const PresetFile preset = readPresetFile(arguments.file);
   std::unique_ptr<PluginInstance> plugin;
+  bool loaded = true;
   if (!arguments.plugin.empty()) {
     plugin = std::make_unique<PluginInstance>(arguments.plugin);
     try {
-      // Values are shown as they are, in range or not.
-      applyPreset(*plugin, preset, {true});
+      // Values are shown as they are, in range or not, and a refused chunk
+      // shows as the state the plug-in kept.
+      loaded = applyPreset(*plugin, preset, {true, true});
     } catch (const HostError& unfit) {
       throw HostError(arguments.file + ": " + unfit.what());
     }
@@ -157,6 +160,7 @@ int runPresetShow(const PresetShowArguments& arguments) {
       printValues(preset.programs[i].parameters, plugin.get(), "    ");
     }
   }
+  if (plugin && !loaded) std::printf("  the plug-in refused the chunk and kept its state\n");
   if (plugin) printLoadedState(*plugin);
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "atomic_file.h"
 #include "clip_meter.h"
@@ -47,10 +48,16 @@ void checkStateArguments(const RenderArguments& arguments) {
 
 void loadPreset(Effect& effect, const RenderArguments& arguments) {
   const PresetFile preset = readPresetFile(arguments.preset);
+  bool loaded = true;
   try {
-    applyPreset(dynamic_cast<Vst2Effect&>(effect).plugin(), preset, {arguments.allowOutOfRange});
+    loaded = applyPreset(dynamic_cast<Vst2Effect&>(effect).plugin(), preset,
+                         {arguments.allowOutOfRange, arguments.allowRefusedPreset});
   } catch (const HostError& unfit) {
     throw HostError(arguments.preset + ": " + unfit.what());
+  }
+  if (!loaded) {
+    std::fprintf(stderr, "%s: warning: %s: the plug-in refused the preset's chunk; rendering with its own state\n",
+                 programName().c_str(), arguments.preset.c_str());
   }
 }
 
@@ -61,6 +68,17 @@ void loadState(Effect& effect, const std::string& path) {
   } catch (const HostError& refused) {
     throw HostError(path + ": " + refused.what());
   }
+}
+
+// libsndfile reads a cut-off file as far as it goes; the render goes on with
+// that, but not in silence.
+void reportShortInput(const std::string& input, const SoundFileReader& reader) {
+  if (reader.framesRead() >= reader.declaredFrames()) return;
+  std::fprintf(stderr,
+               "%s: warning: %s: the file ends early: %lld of the %lld frames its header declares were read and "
+               "rendered\n",
+               programName().c_str(), input.c_str(), static_cast<long long>(reader.framesRead()),
+               static_cast<long long>(reader.declaredFrames()));
 }
 
 }  // namespace
@@ -88,9 +106,12 @@ CLI::App* addRenderCommand(CLI::App& app, RenderArguments& arguments) {
       ->check(CLI::Range(0.0, kMaxTailSeconds));
   command->add_option("--format", arguments.format, "Output format, else the input's: " + formatNamesHelp());
   command->add_flag("--quiet,-q", arguments.quiet, "No progress bar");
-  command->add_flag("--force,-f", arguments.force, "Replace OUT if it exists");
+  command->add_flag("--force,-f", arguments.force,
+                    "Replace OUT if it exists (a regular file only; a symbolic link is followed)");
   command->add_flag("--allow-out-of-range", arguments.allowOutOfRange,
                     "Pass parameter values outside 0 to 1 on to the plug-in");
+  command->add_flag("--allow-refused-preset", arguments.allowRefusedPreset,
+                    "Render with the plug-in's own state when it refuses the --preset chunk (a warning, not an error)");
   return command;
 }
 
@@ -99,7 +120,9 @@ int runRender(const RenderArguments& arguments) {
   // commands keep the default, immediate Ctrl-C.
   catchInterrupts();
   // Cheap refusals first, before any plug-in code runs.
+  TemporaryFileGuard removedOnSignal;
   AtomicOutputFile output(arguments.output, arguments.force);
+  removedOnSignal.watch(output.temporaryPath());
   SoundFileReader input(arguments.input);
   checkStateArguments(arguments);
   const std::unique_ptr<Effect> effect = openEffect(arguments.plugin);
@@ -112,17 +135,22 @@ int runRender(const RenderArguments& arguments) {
   if (!arguments.state.empty()) loadState(*effect, arguments.state);
   applySettings(*effect, parameters.settings);
 
-  const int sampleRate = static_cast<int>(input.sampleRate());
-  const int outputs = effect->numOutputs();
-  const int format = outputFormat(input.format(), arguments.format, outputs, sampleRate);
-  SoundFileWriter writer(output.temporaryPath(), arguments.output, format, outputs, sampleRate);
-  ClipMeter meter(writer);
-
   RenderOptions options;
   options.blockSize = arguments.blockSize;
   options.precision = precision;
   options.ramps = parameters.ramps;
   options.tailFrames = static_cast<std::int64_t>(std::llround(arguments.tailSeconds * input.sampleRate()));
+
+  const int sampleRate = static_cast<int>(input.sampleRate());
+  const int outputs = effect->numOutputs();
+  const int format = outputFormat(input.format(), arguments.format, outputs, sampleRate);
+  // A header may claim any length; the sum must not wrap.
+  const std::int64_t expectedFrames = input.frames() > std::numeric_limits<std::int64_t>::max() - options.tailFrames
+                                          ? std::numeric_limits<std::int64_t>::max()
+                                          : input.frames() + options.tailFrames;
+  SoundFileWriter writer(output.temporaryPath(), arguments.output, format, outputs, sampleRate, expectedFrames);
+  ClipMeter meter(writer);
+
   const double seconds = static_cast<double>(input.frames() + options.tailFrames) / input.sampleRate();
   ProgressBar progress(!arguments.quiet && seconds > kProgressFromSeconds && ProgressBar::standardErrorIsTerminal(),
                        input.sampleRate());
@@ -132,7 +160,10 @@ int runRender(const RenderArguments& arguments) {
   renderOffline(*effect, input, meter, options);
   progress.finish();
   writer.close();
+  // A request to stop that came after the last block still means no output.
+  if (interrupted()) throw HostError("interrupted");
   output.commit();
+  reportShortInput(arguments.input, input);
   if (clipsBeyondFullScale(format)) reportClipping(arguments.output, meter);
   return 0;
 }

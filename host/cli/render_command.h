@@ -25,6 +25,7 @@ struct RenderArguments {
   bool quiet = false;
   bool force = false;
   bool allowOutOfRange = false;
+  bool allowRefusedPreset = false;
 };
 
 CLI::App* addRenderCommand(CLI::App& app, RenderArguments& arguments);
