@@ -2,8 +2,12 @@
 // every kind of bad input one clear line on standard error, a non-zero exit
 // status and no output file, finished or not.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +27,14 @@ constexpr int kRate = 44100;
 const std::string kHost = VST2HOST_BINARY;
 const std::string kPlughost = PLUGHOST_BINARY;
 const std::string kKeldarro = KELDARRO_PLUGIN_BINARY;
+
+bool holdsTemporary(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") return true;
+  }
+  return false;
+}
 
 std::vector<char> bytesOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,6 +78,12 @@ class CommandLine : public ::testing::Test {
 
   void writeBytes(const std::string& name, const std::vector<char>& bytes) {
     std::ofstream(path(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // A render long enough at one frame per block to be caught mid-way.
+  void writeLongInput() {
+    testing::writeSound(path("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate,
+                        testing::sine(2, 120 * kRate, kRate, 440.0, 0.5));
   }
 
   fs::path folder_;
@@ -229,6 +247,44 @@ TEST_F(CommandLine, ReplacesAnOutputOnlyWhenForced) {
   EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "mono.flac", "out.wav"}));
 }
 
+TEST_F(CommandLine, AForcedOutputThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink) {
+  fs::create_directories(folder_ / "store");
+  writeText("store/kept.wav", "old take");
+  fs::create_symlink("store/kept.wav", folder_ / "out.wav");
+  ProgramRun run = host({"render", kKeldarro, "in.wav", "out.wav"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vst2host: out.wav: already exists (--force replaces it)\n");
+
+  run = host({"render", kKeldarro, "in.wav", "out.wav", "--force"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(folder_ / "out.wav"));
+  EXPECT_EQ(testing::readSound(path("store/kept.wav")).info.frames, kRate);
+  EXPECT_EQ(files(), (std::set<std::string>{"in.wav", "mono.flac", "out.wav", "store"}));
+
+  // The temporary file is made beside the file it replaces, so that the
+  // final rename stays within one file system.
+  writeLongInput();
+  bool besideTheTarget = false;
+  testing::RunOptions options;
+  options.interruptWhen = [&] {
+    besideTheTarget = besideTheTarget || holdsTemporary(folder_ / "store");
+    return besideTheTarget || holdsTemporary(folder_);
+  };
+  run = testing::runProgram(kHost, {"render", kKeldarro, "long.wav", "out.wav", "--force", "--block", "1"},
+                            folder_.string(), options);
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_TRUE(besideTheTarget);
+  EXPECT_FALSE(holdsTemporary(folder_ / "store"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "out.wav"));
+}
+
+TEST_F(CommandLine, APresetOfTheStateThePluginAlreadyHasLoadsWithoutComplaint) {
+  ASSERT_EQ(host({"preset", "save", kKeldarro, "default.fxp"}).status, 0);
+  const ProgramRun run = host({"render", kKeldarro, "in.wav", "out.wav", "--preset", "default.fxp"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+}
+
 TEST_F(CommandLine, AnInterruptedRenderLeavesNothingBehind) {
   testing::writeSound(path("long.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kRate,
                       testing::sine(2, 120 * kRate, kRate, 440.0, 0.5));
@@ -248,11 +304,33 @@ TEST_F(CommandLine, AnInterruptedRenderLeavesNothingBehind) {
   EXPECT_EQ(files(), before);
 }
 
+TEST_F(CommandLine, ASecondSignalEndsARenderStuckInThePluginAndStillRemovesTheTemporaryFile) {
+  const auto before = files();
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    testing::RunOptions options;
+    options.interruptWhen = [&] { return holdsTemporary(folder_); };
+    options.interruptSignal = signal;
+    options.resendEveryMilliseconds = 200;
+    options.timeoutSeconds = 60;
+    const ProgramRun run = testing::runProgram(kHost, {"render", FIXTURE_STUCK_PLUGIN, "in.wav", "out.wav"},
+                                               folder_.string(), options);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_TRUE(run.signalled);
+    EXPECT_EQ(run.status, 128 + signal);
+    EXPECT_EQ(files(), before);
+  }
+}
+
 struct BadRun {
-  const char* what;
+  std::string what;
   std::vector<std::string> arguments;
   int status;
   const char* message;  // part of the one line on standard error
+  // For damage that is only warned about: the output the run writes.
+  const char* writes = nullptr;
+  // Sent once the render's temporary file exists; the run must die of it.
+  int signal = 0;
 };
 
 TEST_F(CommandLine, BadInputGetsOneClearLineAndLeavesNoFile) {
@@ -273,10 +351,32 @@ TEST_F(CommandLine, BadInputGetsOneClearLineAndLeavesNoFile) {
   std::vector<char> padded = good;
   padded.insert(padded.end(), 100, '\0');
   writeBytes("padded.fxp", padded);
+  // Structurally sound, but 12 bytes of the 24 Keldarro's state takes.
+  std::vector<char> refused(good.begin(), good.begin() + 60 + 12);
+  refused[7] = static_cast<char>(refused.size() - 8);  // byteSize
+  refused[59] = 12;                                     // chunkSize
+  writeBytes("refused.fxp", refused);
+  writeBytes("refused.state", std::vector<char>(refused.begin() + 60, refused.end()));
+  // The data chunk still claims the whole second.
+  const std::vector<char> whole = bytesOf(path("in.wav"));
+  writeBytes("short.wav", std::vector<char>(whole.begin(), whole.end() - 4 * (kRate / 2)));
+  testing::writeSound(path("fast.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 192000,
+                      std::vector<double>(2 * 1000, 0.0));
+  writeLongInput();
+  ASSERT_EQ(mkfifo(path("pipe.so").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(path("pipe.wav").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(path("pipe.fxp").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", folder_ / "null.wav");
+  fs::create_symlink("loop.wav", folder_ / "loop.wav");
+  // A node of its own, where allowed: the null device's numbers, in our folder.
+  const bool haveDevice = mknod(path("device.wav").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  // The signal cases dump no core into the folder.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
   const auto before = files();
   const std::string k = kKeldarro;
 
-  const BadRun cases[] = {
+  std::vector<BadRun> cases = {
       {"missing plug-in", {"render", "absent.so", "in.wav", "out.wav"}, 1, "absent.so: no such file"},
       {"plug-in that is a text file", {"render", "notes.so", "in.wav", "out.wav"}, 1, "cannot load"},
       {"library without entry point", {"info", FIXTURE_NO_ENTRY}, 1, "exports neither VSTPluginMain nor main"},
@@ -329,15 +429,57 @@ TEST_F(CommandLine, BadInputGetsOneClearLineAndLeavesNoFile) {
       {"state that exists", {"state", "save", k, "good.fxp"}, 1, "good.fxp: already exists"},
       {"state with an unknown parameter", {"state", "save", k, "out.state", "--set", "Cutof=0.3"}, 1,
        "no parameter is called 'Cutof'"},
+      {"plug-in that is a FIFO", {"render", "pipe.so", "in.wav", "out.wav"}, 1,
+       "pipe.so: is a FIFO, not a plug-in binary"},
+      {"input that is a FIFO", {"render", k, "pipe.wav", "out.wav"}, 1, "pipe.wav: is a FIFO, not an audio file"},
+      {"output that is a FIFO", {"render", k, "in.wav", "pipe.wav", "--force"}, 1,
+       "pipe.wav: exists and is a FIFO; only a regular file is ever replaced"},
+      {"output linked to a device", {"render", k, "in.wav", "null.wav", "--force"}, 1,
+       "null.wav: exists and is a character device"},
+      {"output that is a loop of links", {"render", k, "in.wav", "loop.wav", "--force"}, 1,
+       "loop.wav: too many levels of symbolic links"},
+      {"preset saved over a FIFO", {"preset", "save", k, "pipe.fxp", "--force"}, 1, "exists and is a FIFO"},
+      {"preset the plug-in refuses", {"render", k, "in.wav", "out.wav", "--preset", "refused.fxp"}, 1,
+       "refused.fxp: the plug-in refused the preset's 12-byte chunk and kept its state (--allow-refused-preset"},
+      {"AIFF past 4 GiB", {"render", k, "fast.wav", "out.aiff", "--tail", "3600", "--format", "aiff:double"}, 1,
+       "out.aiff: 691201000 frames in aiff, double would pass the 4 GiB the container can hold"},
+      {"input cut short", {"render", k, "short.wav", "out.wav"}, 0,
+       "warning: short.wav: the file ends early: 22050 of the 44100 frames its header declares were read", "out.wav"},
+      {"refused preset allowed", {"render", k, "in.wav", "out.wav", "--preset", "refused.fxp", "--allow-refused-preset"},
+       0, "warning: refused.fxp: the plug-in refused the preset's chunk; rendering with its own state", "out.wav"},
+      {"state the plug-in refuses", {"render", k, "in.wav", "out.wav", "--state", "refused.state"}, 1,
+       "refused.state: the plug-in refused the 12 bytes and kept its state"},
   };
+  if (haveDevice) {
+    cases.push_back({"output that is a device node", {"render", k, "in.wav", "device.wav", "--force"}, 1,
+                     "device.wav: exists and is a character device"});
+  }
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGXFSZ}) {
+    cases.push_back({strsignal(signal), {"render", k, "long.wav", "out.wav", "--block", "1"}, 128 + signal,
+                     "vst2host: interrupted", nullptr, signal});
+  }
   for (const BadRun& c : cases) {
     SCOPED_TRACE(c.what);
-    const ProgramRun run = host(c.arguments);
+    testing::RunOptions options;
+    options.timeoutSeconds = 60;
+    if (c.signal != 0) {
+      options.interruptWhen = [&] { return holdsTemporary(folder_); };
+      options.interruptSignal = c.signal;
+    }
+    const ProgramRun run = testing::runProgram(kHost, c.arguments, folder_.string(), options);
+    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.signalled, c.signal != 0);
     EXPECT_EQ(run.err.rfind("vst2host: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    if (c.writes != nullptr) {
+      EXPECT_TRUE(fs::is_regular_file(folder_ / c.writes));
+      fs::remove(folder_ / c.writes);
+    }
     EXPECT_EQ(files(), before) << "something was left behind";
+    EXPECT_TRUE(fs::is_fifo(folder_ / "pipe.wav"));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "null.wav"));
   }
 }
 

@@ -77,20 +77,34 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
 
   int status = 0;
-  if (interruptWhen) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  ProgramRun run;
+  if (interruptWhen || options.timeoutSeconds > 0) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto interruptDeadline = start + std::chrono::seconds(60);
+    const auto killDeadline = start + std::chrono::seconds(options.timeoutSeconds);
     bool sent = false;
+    auto lastSent = start;
     while (waitpid(child, &status, WNOHANG) == 0) {
-      if (!sent && (interruptWhen() || std::chrono::steady_clock::now() > deadline)) {
-        kill(child, SIGINT);
+      const auto now = std::chrono::steady_clock::now();
+      if (interruptWhen && !sent && (interruptWhen() || now > interruptDeadline)) {
+        kill(child, options.interruptSignal);
         sent = true;
+        lastSent = now;
+      } else if (sent && options.resendEveryMilliseconds > 0 &&
+                 now - lastSent > std::chrono::milliseconds(options.resendEveryMilliseconds)) {
+        kill(child, options.interruptSignal);
+        lastSent = now;
+      }
+      if (options.timeoutSeconds > 0 && now > killDeadline && !run.timedOut) {
+        kill(child, SIGKILL);
+        run.timedOut = true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   } else {
     waitpid(child, &status, 0);
   }
-  ProgramRun run;
+  run.signalled = WIFSIGNALED(status);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = slurp(outPath);
   run.err = slurp(errPath);
