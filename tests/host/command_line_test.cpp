@@ -1,6 +1,8 @@
 // plughost (also started as vst2host) as a user runs it: what each command prints and writes, and for
 // every kind of bad input one clear line on standard error, a non-zero exit
-// status and no output file, finished or not.
+// status and no output file, finished or not. Damage it can render around
+// gets one warning line instead; a signal that stops a render, the same line
+// and death by that signal.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
