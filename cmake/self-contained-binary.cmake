@@ -6,7 +6,12 @@
 #    C library (libc, libm and the loader) and no GLIBCXX/CXXABI version a
 #    host's older distribution may lack. Their symbols stay local to the
 #    binary (--exclude-libs), so the only exports are those the target's own
-#    version script or visibility lets out.
+#    version script or visibility lets out. The linked-in C++ runtime
+#    allocates its exception-handling pool when the binary loads and never
+#    frees it, so each unload would lose about 72 KB of the host's memory;
+#    hosts that rescan load and unload plug-ins many times. Once loaded, the
+#    binary therefore stays loaded (-z nodelete): a later load finds it
+#    there and costs nothing.
 #  - Windows: the C++ runtime, libgcc and MinGW's C runtime extras are
 #    linked in, as for every program of the build (compiler-flags.cmake), so
 #    a DLL imports from system DLLs only; release DLLs are stripped of the
@@ -70,6 +75,6 @@ function(keldarro_self_contained_binary target)
       $<$<CONFIG:Release>:-s>)
   else()
     target_link_options(${target} PRIVATE
-      -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL)
+      -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL -Wl,-z,nodelete)
   endif()
 endfunction()
