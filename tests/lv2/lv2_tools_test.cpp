@@ -1,0 +1,198 @@
+// The bundle through Debian's own LV2 tools, as third-party hosts: lv2info
+// finds it through LV2_PATH and lists what the core's table says,
+// sord_validate (through lv2_validate) accepts its Turtle, and lv2apply
+// renders, sample for sample, what our host renders through the VST 2 build
+// at one frame per call (lv2apply's block size), with both processes' first
+// instances drawing the same seeds.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host_process.h"
+#include "port_layout.h"
+#include "sound_files.h"
+
+namespace keldarro::lv2 {
+namespace {
+
+namespace fs = std::filesystem;
+using vst2host::testing::ProgramRun;
+using vst2host::testing::RunOptions;
+
+const std::string kBundle = KELDARRO_LV2_BUNDLE;
+const std::string kVst2Binary = KELDARRO_VST2_BINARY;
+const std::string kHost = KELDARRO_HOST_BINARY;
+constexpr int kRate = 44100;
+
+class Lv2Tools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("keldarro-lv2-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    // Only the build tree's bundle and the installed specifications, whose
+    // class labels lv2info prints.
+    setenv("LV2_PATH", (fs::path(kBundle).parent_path().string() + ":/usr/lib/lv2").c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  ProgramRun tool(const std::string& program, const std::vector<std::string>& arguments) {
+    EXPECT_TRUE(fs::exists(program)) << program << " is missing (scripts/install-deps test)";
+    RunOptions options;
+    options.extraSanitizerOptions = KELDARRO_LV2_TOOL_SANITIZER_OPTIONS;
+    return vst2host::testing::runProgram(program, arguments, folder_.string(), options);
+  }
+
+  fs::path folder_;
+};
+
+// lv2info's port sections, by symbol: each "Key: value" line of the port,
+// with the lines that continue a value (more types) appended to it.
+std::map<std::string, std::map<std::string, std::string>> portsOf(const std::string& listing) {
+  std::map<std::string, std::map<std::string, std::string>> ports;
+  std::map<std::string, std::string> current;
+  std::string key;
+  std::istringstream lines(listing + "\n\tPort end:\n");
+  for (std::string line; std::getline(lines, line);) {
+    const auto start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
+    const std::string text = line.substr(start);
+    // Keys are capitalised words; continued values are URIs.
+    const auto colon = text.find(':');
+    const bool keyed = std::isupper(static_cast<unsigned char>(text[0])) && colon != std::string::npos;
+    if (keyed) key = text.substr(0, colon);
+    const std::string value = keyed ? text.substr(std::min(text.size(), text.find_first_not_of(' ', colon + 1))) : text;
+    if (keyed && key.rfind("Port ", 0) == 0) {
+      if (current.count("Symbol")) ports[current["Symbol"]] = current;
+      current.clear();
+    } else if (line.rfind("\t\t", 0) == 0) {
+      current[key] += current[key].empty() ? value : " " + value;
+    }
+  }
+  return ports;
+}
+
+std::string sixDecimals(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%f", value);
+  return text;
+}
+
+TEST_F(Lv2Tools, Lv2InfoFindsTheBundleAndListsThePortsOfTheParameterTable) {
+  const ProgramRun run = tool("/usr/bin/lv2info", {kPluginUri});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind(std::string(kPluginUri) + "\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("Name:              Keldarro\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Author:            Quillfen\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Bundle:            file://" + kBundle + "/"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Optional Features: http://lv2plug.in/ns/lv2core#hardRTCapable"), std::string::npos);
+  EXPECT_EQ(run.out.find("Required Features"), std::string::npos);
+
+  const auto ports = portsOf(run.out);
+  ASSERT_EQ(ports.size(), kNumPorts) << run.out;
+  for (const AudioPortSpec& audio : kAudioPorts) {
+    const auto& port = ports.at(audio.symbol);
+    EXPECT_NE(port.at("Type").find("AudioPort"), std::string::npos) << audio.symbol;
+    EXPECT_NE(port.at("Type").find(audio.output ? "OutputPort" : "InputPort"), std::string::npos) << audio.symbol;
+  }
+  for (const ParameterSpec& parameter : kParameterSpecs) {
+    ASSERT_TRUE(ports.count(parameter.symbol)) << parameter.symbol;
+    const auto& port = ports.at(parameter.symbol);
+    EXPECT_NE(port.at("Type").find("ControlPort"), std::string::npos) << parameter.symbol;
+    EXPECT_NE(port.at("Type").find("InputPort"), std::string::npos) << parameter.symbol;
+    EXPECT_EQ(port.at("Name"), parameter.name);
+    EXPECT_EQ(port.at("Minimum"), "0.000000") << parameter.symbol;
+    EXPECT_EQ(port.at("Maximum"), "1.000000") << parameter.symbol;
+    EXPECT_EQ(port.at("Default"), sixDecimals(parameter.defaultValue)) << parameter.symbol;
+  }
+}
+
+TEST_F(Lv2Tools, TheTurtleValidatesAndTheValidatorCatchesAMisplacedProperty) {
+  const std::string manifest = kBundle + "/" + kManifestFile;
+  const std::string description = kBundle + "/" + kDescriptionFile;
+  const ProgramRun clean = tool("/usr/bin/lv2_validate", {manifest, description});
+  EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+  EXPECT_NE(clean.out.find("Found 0 errors"), std::string::npos) << clean.out << clean.err;
+
+  // The maintainer belongs to the project; on the plug-in it is an error, so
+  // a validator that reads our file at all reports it.
+  std::ifstream in(description);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string anchor = "    lv2:optionalFeature";
+  ASSERT_NE(text.find(anchor), std::string::npos);
+  text.insert(text.find(anchor), "    doap:maintainer [ a foaf:Person ; foaf:name \"Q\" ] ;\n");
+  std::ofstream(path("misplaced.ttl")) << text;
+  const ProgramRun broken = tool("/usr/bin/lv2_validate", {manifest, path("misplaced.ttl")});
+  EXPECT_NE(broken.status, 0);
+  EXPECT_NE(broken.out.find("Found 1 errors"), std::string::npos) << broken.out << broken.err;
+}
+
+// A signal that drives every stage: two tones and a burst, in both channels.
+std::vector<double> testSignal(int frames) {
+  std::vector<double> samples;
+  for (int i = 0; i < frames; ++i) {
+    const double t = i / static_cast<double>(kRate);
+    const double burst = (i / 2000) % 3 == 1 ? 0.6 : 0.0;
+    samples.push_back(0.5 * std::sin(2 * M_PI * 220 * t) + burst * std::sin(2 * M_PI * 3100 * t));
+    samples.push_back(0.4 * std::sin(2 * M_PI * 330 * t + 1) - burst * std::sin(2 * M_PI * 5000 * t));
+  }
+  return samples;
+}
+
+TEST_F(Lv2Tools, Lv2ApplyRendersWhatOurHostRendersThroughTheVst2BuildAtOneFramePerCall) {
+  vst2host::testing::writeSound(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, kRate, testSignal(kRate / 2));
+  struct Setting {
+    const char* symbol;
+    const char* vst2Name;
+    const char* value;
+  };
+  const std::vector<std::vector<Setting>> cases = {
+      {},
+      {{"cutoff", "Cutoff", "0.3"}, {"drive", "Drive", "0.5"}},
+      {{"over", "Over", "0.8"}, {"under", "Under", "0.2"}, {"meltdown", "Meltdwn", "0.6"}, {"output", "Output", "0.4"}},
+      // Beyond the range, as lv2apply passes it on: stored as it comes.
+      {{"drive", "Drive", "3"}, {"cutoff", "Cutoff", "1"}},
+  };
+  for (std::size_t n = 0; n < cases.size(); ++n) {
+    std::vector<std::string> lv2Arguments = {"-i", path("in.wav"), "-o", path("lv2.wav")};
+    std::vector<std::string> hostArguments = {"render", kVst2Binary, path("in.wav"), path("vst2.wav"), "--block",
+                                              "1", "--precision", "32", "--quiet", "--force",
+                                              "--allow-out-of-range"};
+    for (const Setting& s : cases[n]) {
+      lv2Arguments.insert(lv2Arguments.end(), {"-c", s.symbol, s.value});
+      hostArguments.insert(hostArguments.end(), {"--set", std::string(s.vst2Name) + "=" + s.value});
+    }
+    lv2Arguments.push_back(kPluginUri);
+    fs::remove(path("lv2.wav"));
+    const ProgramRun lv2 = tool("/usr/bin/lv2apply", lv2Arguments);
+    ASSERT_EQ(lv2.status, 0) << lv2.err;
+    const ProgramRun host = tool(kHost, hostArguments);
+    ASSERT_EQ(host.status, 0) << host.err;
+
+    const auto fromLv2 = vst2host::testing::readSound(path("lv2.wav"));
+    const auto fromVst2 = vst2host::testing::readSound(path("vst2.wav"));
+    ASSERT_EQ(fromLv2.info.channels, 2);
+    ASSERT_EQ(fromLv2.samples.size(), fromVst2.samples.size()) << "case " << n;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < fromLv2.samples.size(); ++i) differing += fromLv2.samples[i] != fromVst2.samples[i];
+    EXPECT_EQ(differing, 0u) << "case " << n << ": samples that differ";
+  }
+}
+
+}  // namespace
+}  // namespace keldarro::lv2
