@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "keldarro_core.h"
 #include "port_layout.h"
 
 namespace keldarro::lv2 {

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "core_stand_in.h"
+#include "parameter_table.h"
+#include "product.h"
 
 namespace keldarro::lv2 {
 
@@ -43,7 +44,7 @@ constexpr AudioPortSpec kAudioPorts[kNumAudioPorts] = {
 // an odd minor number, or minor 0, for a development build. A release's
 // minor and micro numbers are therefore twice the product's, the minor one
 // counted from 1: 1.0.0 is 2.0, 1.1.0 would be 4.0, 1.0.1 is 2.2.
-constexpr int kMinorVersion = 2 * (kProductVersionMinor + 1);
-constexpr int kMicroVersion = 2 * kProductVersionMicro;
+constexpr int kMinorVersion = 2 * (kVersionNumber / 100 % 10 + 1);
+constexpr int kMicroVersion = 2 * (kVersionNumber % 100);
 
 }  // namespace keldarro::lv2

@@ -31,12 +31,13 @@ std::string audioPort(uint32_t index, const AudioPortSpec& port) {
          " ;\n        lv2:name " + quoted(port.name) + "\n";
 }
 
-// Every parameter is normalised: 0 to 1, as in every format.
+// Every parameter has the same range, as in every format.
 std::string controlPort(uint32_t index, const ParameterSpec& parameter) {
   return "        a lv2:ControlPort , lv2:InputPort ;\n        lv2:index " + std::to_string(index) +
          " ;\n        lv2:symbol " + quoted(parameter.symbol) + " ;\n        lv2:name " + quoted(parameter.name) +
          " ;\n        lv2:default " + turtleDecimal(parameter.defaultValue) +
-         " ;\n        lv2:minimum 0.0 ;\n        lv2:maximum 1.0\n";
+         " ;\n        lv2:minimum " + turtleDecimal(kParameterMinimum) + " ;\n        lv2:maximum " +
+         turtleDecimal(kParameterMaximum) + "\n";
 }
 
 }  // namespace
@@ -61,10 +62,10 @@ std::string descriptionTurtle() {
   // in proportion to the frames.
   std::string out = std::string(kPrefixes) + "\n<" + kPluginUri +
                     ">\n    a lv2:Plugin , lv2:LowpassPlugin , lv2:DistortionPlugin ;\n    doap:name " +
-                    quoted(kProductName) +
-                    " ;\n    lv2:project [\n        a doap:Project ;\n        doap:name " + quoted(kProductName) +
+                    quoted(kEffectName) +
+                    " ;\n    lv2:project [\n        a doap:Project ;\n        doap:name " + quoted(kEffectName) +
                     " ;\n        doap:maintainer [\n            a foaf:Person ;\n            foaf:name " +
-                    quoted(kProductVendor) +
+                    quoted(kVendorName) +
                     "\n        ]\n    ] ;\n    lv2:optionalFeature lv2:hardRTCapable ;\n    lv2:port [\n";
   for (uint32_t port = 0; port < kNumPorts; ++port) {
     if (port > 0) out += "    ] , [\n";
