@@ -62,7 +62,7 @@ struct Host {
   LV2_Handle handle = nullptr;
   std::array<std::vector<float>, 4> buffers{std::vector<float>(kFrames), std::vector<float>(kFrames),
                                             std::vector<float>(kFrames), std::vector<float>(kFrames)};
-  std::array<float, kNumParameters + 2> controls{};
+  std::array<float, keldarro::kNumParameters + 2> controls{};
 
   void instantiate(double rate) {
     cleanup();
