@@ -4,7 +4,9 @@
 // renders, sample for sample, what our host renders through the VST 2 build
 // at one frame per call (lv2apply's block size), with both processes' first
 // instances drawing the same seeds.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <lv2/core/lv2.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,6 +142,29 @@ TEST_F(Lv2Tools, TheTurtleValidatesAndTheValidatorCatchesAMisplacedProperty) {
   const ProgramRun broken = tool("/usr/bin/lv2_validate", {manifest, path("misplaced.ttl")});
   EXPECT_NE(broken.status, 0);
   EXPECT_NE(broken.out.find("Found 1 errors"), std::string::npos) << broken.out << broken.err;
+}
+
+// What a host's loader sees of the binary: the descriptor entry alone, which
+// counts one plug-in.
+TEST_F(Lv2Tools, TheBinaryExportsTheDescriptorEntryAlone) {
+  const std::string binary = kBundle + "/" + kBinaryFile;
+  const ProgramRun symbols = tool("/usr/bin/nm", {"-D", "--defined-only", binary});
+  ASSERT_EQ(symbols.status, 0) << symbols.err;
+  std::istringstream lines(symbols.out);
+  std::vector<std::string> names;
+  for (std::string address, kind, name; lines >> address >> kind >> name;) names.push_back(name);
+  EXPECT_EQ(names, std::vector<std::string>{"lv2_descriptor"}) << symbols.out;
+
+  void* library = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  const auto entry = reinterpret_cast<LV2_Descriptor_Function>(dlsym(library, "lv2_descriptor"));
+  ASSERT_NE(entry, nullptr);
+  const LV2_Descriptor* first = entry(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->URI, kPluginUri);
+  EXPECT_EQ(entry(1), nullptr);
+  EXPECT_EQ(entry(0xffffffffu), nullptr);
+  dlclose(library);
 }
 
 // A signal that drives every stage: two tones and a burst, in both channels.
