@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "host_error.h"
@@ -76,7 +77,9 @@ class Lv2Effect : public Effect {
     if (maxFrames < 1) throw HostError("blocks need at least one frame");
     instance_ = lilv_plugin_instantiate(plugin_, sampleRate, features_.data());
     if (instance_ == nullptr) {
-      throw HostError(location_ + ": the plug-in refused to start at " + std::to_string(sampleRate) + " Hz");
+      std::ostringstream rate;
+      rate << sampleRate;
+      throw HostError(location_ + ": the plug-in refused to start at " + rate.str() + " Hz");
     }
     maxFrames_ = maxFrames;
     sampleRate_ = sampleRate;
@@ -276,13 +279,6 @@ class Lv2Effect : public Effect {
 };
 
 }  // namespace
-
-bool isLv2Location(const std::string& location) {
-  if (hasScheme(location)) return true;
-  std::string path = location;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path.size() > 4 && path.compare(path.size() - 4, 4, ".lv2") == 0;
-}
 
 std::unique_ptr<Effect> openLv2Effect(const std::string& location) { return std::make_unique<Lv2Effect>(location); }
 

@@ -11,12 +11,8 @@
 
 namespace vst2host {
 
-// True for what names an LV2 plug-in rather than a binary: a folder whose
-// name ends in ".lv2", or a URI (a scheme, then a colon: "urn:...",
-// "http://...").
-bool isLv2Location(const std::string& location);
-
-// Throws HostError when nothing is found there, when a bundle holds more
+// `location` is a URI (a scheme, then a colon: "urn:...", "http://...") or
+// else a bundle folder. Throws HostError when nothing is found there, when a bundle holds more
 // than one plug-in (their URIs are named), or when the plug-in needs what
 // this host lacks (a feature, a port type).
 std::unique_ptr<Effect> openLv2Effect(const std::string& location);

@@ -6,6 +6,9 @@
 
 #include "host_error.h"
 #include "vst2_effect.h"
+#if KELDARRO_HOST_LV2
+#include "lv2_effect.h"
+#endif
 
 namespace vst2host {
 namespace {
@@ -38,6 +41,12 @@ bool isAnyOther(const std::string&) { return true; }
 
 std::unique_ptr<Effect> openVst2(const std::string& location) { return std::make_unique<Vst2Effect>(location); }
 
+#if KELDARRO_HOST_LV2
+constexpr auto openLv2 = openLv2Effect;
+#else
+constexpr std::unique_ptr<Effect> (*openLv2)(const std::string&) = nullptr;
+#endif
+
 struct EffectLoader {
   const char* format;
   bool (*names)(const std::string& location);
@@ -49,7 +58,7 @@ struct EffectLoader {
 const EffectLoader kLoaders[] = {
     {"CLAP", isClap, nullptr},
     {"VST 3", isVst3, nullptr},
-    {"LV2", isLv2, nullptr},
+    {"LV2", isLv2, openLv2},
     {"VST 2", isAnyOther, openVst2},
 };
 

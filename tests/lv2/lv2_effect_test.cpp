@@ -84,7 +84,6 @@ double decibels(double ratio) { return 20.0 * std::log10(ratio); }
 TEST(Lv2Effect, FindsKeldarroByBundleAndByUriWithItsControlsAsParameters) {
   searchOnly(fs::path(kBundle).parent_path().string());
   for (const std::string& location : {kBundle, kBundle + "/", std::string(keldarro::lv2::kPluginUri)}) {
-    ASSERT_TRUE(isLv2Location(location)) << location;
     const std::unique_ptr<Effect> effect = openLv2Effect(location);
     EXPECT_EQ(effect->formatName(), "LV2");
     EXPECT_EQ(effect->name(), "Keldarro") << location;
@@ -104,9 +103,6 @@ TEST(Lv2Effect, FindsKeldarroByBundleAndByUriWithItsControlsAsParameters) {
       EXPECT_EQ(parameters[i].defaultValue, spec.defaultValue) << spec.symbol;
       EXPECT_EQ(effect->parameter(static_cast<int>(i)), spec.defaultValue);
     }
-  }
-  for (const std::string& binary : {std::string("/usr/lib/x.so"), std::string("plain/Keldarro.so"), std::string("C")}) {
-    EXPECT_FALSE(isLv2Location(binary)) << binary;
   }
 }
 

@@ -21,47 +21,20 @@
 #include <string>
 #include <vector>
 
-#include "host_process.h"
 #include "port_layout.h"
-#include "sound_files.h"
+#include "tool_folder.h"
 
 namespace keldarro::lv2 {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::differingSamples;
+using testing::kBundle;
+using testing::kHost;
+using testing::kToolRate;
+using testing::kVst2Binary;
 using vst2host::testing::ProgramRun;
-using vst2host::testing::RunOptions;
 
-const std::string kBundle = KELDARRO_LV2_BUNDLE;
-const std::string kVst2Binary = KELDARRO_VST2_BINARY;
-const std::string kHost = KELDARRO_HOST_BINARY;
-constexpr int kRate = 44100;
-
-class Lv2Tools : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("keldarro-lv2-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    // Only the build tree's bundle and the installed specifications, whose
-    // class labels lv2info prints.
-    setenv("LV2_PATH", (fs::path(kBundle).parent_path().string() + ":/usr/lib/lv2").c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  std::string path(const std::string& name) const { return (folder_ / name).string(); }
-
-  ProgramRun tool(const std::string& program, const std::vector<std::string>& arguments) {
-    EXPECT_TRUE(fs::exists(program)) << program << " is missing (scripts/install-deps test)";
-    RunOptions options;
-    options.extraSanitizerOptions = KELDARRO_LV2_TOOL_SANITIZER_OPTIONS;
-    return vst2host::testing::runProgram(program, arguments, folder_.string(), options);
-  }
-
-  fs::path folder_;
-};
+using Lv2Tools = testing::ToolFolder;
 
 // lv2info's port sections, by symbol: each "Key: value" line of the port,
 // with the lines that continue a value (more types) appended to it.
@@ -96,17 +69,17 @@ std::string sixDecimals(float value) {
 }
 
 TEST_F(Lv2Tools, Lv2InfoFindsTheBundleAndListsThePortsOfTheParameterTable) {
-  const ProgramRun run = tool("/usr/bin/lv2info", {kPluginUri});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out.rfind(std::string(kPluginUri) + "\n", 0), 0u) << run.out;
-  EXPECT_NE(run.out.find("Name:              Keldarro\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Author:            Quillfen\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Bundle:            file://" + kBundle + "/"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Optional Features: http://lv2plug.in/ns/lv2core#hardRTCapable"), std::string::npos);
-  EXPECT_EQ(run.out.find("Required Features"), std::string::npos);
+  const ProgramRun listing = run("/usr/bin/lv2info", {kPluginUri});
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  EXPECT_EQ(listing.out.rfind(std::string(kPluginUri) + "\n", 0), 0u) << listing.out;
+  EXPECT_NE(listing.out.find("Name:              Keldarro\n"), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("Author:            Quillfen\n"), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("Bundle:            file://" + kBundle + "/"), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("Optional Features: http://lv2plug.in/ns/lv2core#hardRTCapable"), std::string::npos);
+  EXPECT_EQ(listing.out.find("Required Features"), std::string::npos);
 
-  const auto ports = portsOf(run.out);
-  ASSERT_EQ(ports.size(), kNumPorts) << run.out;
+  const auto ports = portsOf(listing.out);
+  ASSERT_EQ(ports.size(), kNumPorts) << listing.out;
   for (const AudioPortSpec& audio : kAudioPorts) {
     const auto& port = ports.at(audio.symbol);
     EXPECT_NE(port.at("Type").find("AudioPort"), std::string::npos) << audio.symbol;
@@ -127,7 +100,7 @@ TEST_F(Lv2Tools, Lv2InfoFindsTheBundleAndListsThePortsOfTheParameterTable) {
 TEST_F(Lv2Tools, TheTurtleValidatesAndTheValidatorCatchesAMisplacedProperty) {
   const std::string manifest = kBundle + "/" + kManifestFile;
   const std::string description = kBundle + "/" + kDescriptionFile;
-  const ProgramRun clean = tool("/usr/bin/lv2_validate", {manifest, description});
+  const ProgramRun clean = run("/usr/bin/lv2_validate", {manifest, description});
   EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
   EXPECT_NE(clean.out.find("Found 0 errors"), std::string::npos) << clean.out << clean.err;
 
@@ -139,7 +112,7 @@ TEST_F(Lv2Tools, TheTurtleValidatesAndTheValidatorCatchesAMisplacedProperty) {
   ASSERT_NE(text.find(anchor), std::string::npos);
   text.insert(text.find(anchor), "    doap:maintainer [ a foaf:Person ; foaf:name \"Q\" ] ;\n");
   std::ofstream(path("misplaced.ttl")) << text;
-  const ProgramRun broken = tool("/usr/bin/lv2_validate", {manifest, path("misplaced.ttl")});
+  const ProgramRun broken = run("/usr/bin/lv2_validate", {manifest, path("misplaced.ttl")});
   EXPECT_NE(broken.status, 0);
   EXPECT_NE(broken.out.find("Found 1 errors"), std::string::npos) << broken.out << broken.err;
 }
@@ -148,7 +121,7 @@ TEST_F(Lv2Tools, TheTurtleValidatesAndTheValidatorCatchesAMisplacedProperty) {
 // counts one plug-in.
 TEST_F(Lv2Tools, TheBinaryExportsTheDescriptorEntryAlone) {
   const std::string binary = kBundle + "/" + kBinaryFile;
-  const ProgramRun symbols = tool("/usr/bin/nm", {"-D", "--defined-only", binary});
+  const ProgramRun symbols = run("/usr/bin/nm", {"-D", "--defined-only", binary});
   ASSERT_EQ(symbols.status, 0) << symbols.err;
   std::istringstream lines(symbols.out);
   std::vector<std::string> names;
@@ -167,20 +140,9 @@ TEST_F(Lv2Tools, TheBinaryExportsTheDescriptorEntryAlone) {
   dlclose(library);
 }
 
-// A signal that drives every stage: two tones and a burst, in both channels.
-std::vector<double> testSignal(int frames) {
-  std::vector<double> samples;
-  for (int i = 0; i < frames; ++i) {
-    const double t = i / static_cast<double>(kRate);
-    const double burst = (i / 2000) % 3 == 1 ? 0.6 : 0.0;
-    samples.push_back(0.5 * std::sin(2 * M_PI * 220 * t) + burst * std::sin(2 * M_PI * 3100 * t));
-    samples.push_back(0.4 * std::sin(2 * M_PI * 330 * t + 1) - burst * std::sin(2 * M_PI * 5000 * t));
-  }
-  return samples;
-}
-
 TEST_F(Lv2Tools, Lv2ApplyRendersWhatOurHostRendersThroughTheVst2BuildAtOneFramePerCall) {
-  vst2host::testing::writeSound(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, kRate, testSignal(kRate / 2));
+  vst2host::testing::writeSound(path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, kToolRate,
+                               testing::stereoTestSignal(kToolRate / 2));
   struct Setting {
     const char* symbol;
     const char* vst2Name;
@@ -203,19 +165,14 @@ TEST_F(Lv2Tools, Lv2ApplyRendersWhatOurHostRendersThroughTheVst2BuildAtOneFrameP
       hostArguments.insert(hostArguments.end(), {"--set", std::string(s.vst2Name) + "=" + s.value});
     }
     lv2Arguments.push_back(kPluginUri);
-    fs::remove(path("lv2.wav"));
-    const ProgramRun lv2 = tool("/usr/bin/lv2apply", lv2Arguments);
+    std::filesystem::remove(path("lv2.wav"));
+    const ProgramRun lv2 = run("/usr/bin/lv2apply", lv2Arguments);
     ASSERT_EQ(lv2.status, 0) << lv2.err;
-    const ProgramRun host = tool(kHost, hostArguments);
+    const ProgramRun host = run(kHost, hostArguments);
     ASSERT_EQ(host.status, 0) << host.err;
 
-    const auto fromLv2 = vst2host::testing::readSound(path("lv2.wav"));
-    const auto fromVst2 = vst2host::testing::readSound(path("vst2.wav"));
-    ASSERT_EQ(fromLv2.info.channels, 2);
-    ASSERT_EQ(fromLv2.samples.size(), fromVst2.samples.size()) << "case " << n;
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < fromLv2.samples.size(); ++i) differing += fromLv2.samples[i] != fromVst2.samples[i];
-    EXPECT_EQ(differing, 0u) << "case " << n << ": samples that differ";
+    EXPECT_EQ(vst2host::testing::readSound(path("lv2.wav")).info.channels, 2);
+    EXPECT_EQ(differingSamples(path("lv2.wav"), path("vst2.wav")), 0u) << "case " << n << ": samples that differ";
   }
 }
 
