@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   using namespace vst2host;
   setProgramName(argc > 0 ? argv[0] : nullptr);
   CLI::App app(
-      "A headless plug-in host for VST 2 and CLAP: inspect plug-ins, render audio files, save and load their "
+      "A headless plug-in host for VST 2, CLAP and LV2: inspect plug-ins, render audio files, save and load their "
       "state, read and write VST 2 presets.",
       programName());
   app.require_subcommand(1);
