@@ -1,7 +1,7 @@
 #include "turtle_description.h"
 
 #include <charconv>
-#include <cstdio>
+#include <vector>
 
 #include "port_layout.h"
 
@@ -25,19 +25,29 @@ std::string quoted(const char* text) {
   return out + "\"";
 }
 
+// One subject's predicate-object pairs, one a line at `indent`, joined by
+// Turtle's " ;".
+std::string pairs(const std::vector<std::string>& lines, const std::string& indent) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out += indent + lines[i] + (i + 1 < lines.size() ? " ;\n" : "\n");
+  return out;
+}
+
 std::string audioPort(uint32_t index, const AudioPortSpec& port) {
-  return std::string("        a lv2:AudioPort , ") + (port.output ? "lv2:OutputPort" : "lv2:InputPort") +
-         " ;\n        lv2:index " + std::to_string(index) + " ;\n        lv2:symbol " + quoted(port.symbol) +
-         " ;\n        lv2:name " + quoted(port.name) + "\n";
+  return pairs({std::string("a lv2:AudioPort , ") + (port.output ? "lv2:OutputPort" : "lv2:InputPort"),
+                "lv2:index " + std::to_string(index), "lv2:symbol " + quoted(port.symbol),
+                "lv2:name " + quoted(port.name)},
+               "        ");
 }
 
 // Every parameter has the same range, as in every format.
 std::string controlPort(uint32_t index, const ParameterSpec& parameter) {
-  return "        a lv2:ControlPort , lv2:InputPort ;\n        lv2:index " + std::to_string(index) +
-         " ;\n        lv2:symbol " + quoted(parameter.symbol) + " ;\n        lv2:name " + quoted(parameter.name) +
-         " ;\n        lv2:default " + turtleDecimal(parameter.defaultValue) +
-         " ;\n        lv2:minimum " + turtleDecimal(kParameterMinimum) + " ;\n        lv2:maximum " +
-         turtleDecimal(kParameterMaximum) + "\n";
+  return pairs({"a lv2:ControlPort , lv2:InputPort", "lv2:index " + std::to_string(index),
+                "lv2:symbol " + quoted(parameter.symbol), "lv2:name " + quoted(parameter.name),
+                "lv2:default " + turtleDecimal(parameter.defaultValue),
+                "lv2:minimum " + turtleDecimal(kParameterMinimum),
+                "lv2:maximum " + turtleDecimal(kParameterMaximum)},
+               "        ");
 }
 
 }  // namespace
@@ -51,28 +61,33 @@ std::string turtleDecimal(float value) {
 }
 
 std::string manifestTurtle() {
-  return std::string(kPrefixes) + "\n<" + kPluginUri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + kBinaryFile +
-         "> ;\n    lv2:minorVersion " + std::to_string(kMinorVersion) + " ;\n    lv2:microVersion " +
-         std::to_string(kMicroVersion) + " ;\n    rdfs:seeAlso <" + kDescriptionFile + "> .\n";
+  return std::string(kPrefixes) + "\n<" + kPluginUri + ">\n" +
+         pairs({"a lv2:Plugin", std::string("lv2:binary <") + kBinaryFile + ">",
+                "lv2:minorVersion " + std::to_string(kMinorVersion), "lv2:microVersion " + std::to_string(kMicroVersion),
+                std::string("rdfs:seeAlso <") + kDescriptionFile + "> ."},
+               "    ");
 }
 
 std::string descriptionTurtle() {
+  std::string ports = "lv2:port [\n";
+  for (uint32_t port = 0; port < kNumPorts; ++port) {
+    if (port > 0) ports += "    ] , [\n";
+    ports += port < kFirstControlPort ? audioPort(port, kAudioPorts[port])
+                                      : controlPort(port, kParameterSpecs[port - kFirstControlPort]);
+  }
+  ports += "    ] .";
+  const std::string maintainer = "doap:maintainer [\n" +
+                                 pairs({"a foaf:Person", std::string("foaf:name ") + quoted(kVendorName)}, "            ") +
+                                 "        ]";
+  const std::string project =
+      "lv2:project [\n" + pairs({"a doap:Project", "doap:name " + quoted(kEffectName), maintainer}, "        ") + "    ]";
   // A character lowpass that saturates: both classes apply. hardRTCapable:
   // run and connect_port allocate, lock and wait for nothing, and take time
   // in proportion to the frames.
-  std::string out = std::string(kPrefixes) + "\n<" + kPluginUri +
-                    ">\n    a lv2:Plugin , lv2:LowpassPlugin , lv2:DistortionPlugin ;\n    doap:name " +
-                    quoted(kEffectName) +
-                    " ;\n    lv2:project [\n        a doap:Project ;\n        doap:name " + quoted(kEffectName) +
-                    " ;\n        doap:maintainer [\n            a foaf:Person ;\n            foaf:name " +
-                    quoted(kVendorName) +
-                    "\n        ]\n    ] ;\n    lv2:optionalFeature lv2:hardRTCapable ;\n    lv2:port [\n";
-  for (uint32_t port = 0; port < kNumPorts; ++port) {
-    if (port > 0) out += "    ] , [\n";
-    out += port < kFirstControlPort ? audioPort(port, kAudioPorts[port])
-                                    : controlPort(port, kParameterSpecs[port - kFirstControlPort]);
-  }
-  return out + "    ] .\n";
+  return std::string(kPrefixes) + "\n<" + kPluginUri + ">\n" +
+         pairs({"a lv2:Plugin , lv2:LowpassPlugin , lv2:DistortionPlugin", "doap:name " + quoted(kEffectName), project,
+                "lv2:optionalFeature lv2:hardRTCapable", ports},
+               "    ");
 }
 
 }  // namespace keldarro::lv2
