@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <lv2/core/lv2.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,6 +139,21 @@ TEST_F(Lv2Tools, TheBinaryExportsTheDescriptorEntryAlone) {
   EXPECT_EQ(entry(1), nullptr);
   EXPECT_EQ(entry(0xffffffffu), nullptr);
   dlclose(library);
+}
+
+// A host may load and unload the binary with each instance (lilv does);
+// the runtime linked into it must not lose memory each time.
+TEST_F(Lv2Tools, LoadAndUnloadCyclesLoseNoMemory) {
+  const std::string binary = kBundle + "/" + kBinaryFile;
+  const auto cycle = [&] {
+    void* library = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    dlclose(library);
+  };
+  cycle();
+  const std::size_t before = mallinfo2().uordblks;
+  for (int n = 0; n < 500; ++n) cycle();
+  EXPECT_LT(mallinfo2().uordblks - before, 64u * 1024u) << "bytes held after 500 cycles";
 }
 
 TEST_F(Lv2Tools, Lv2ApplyRendersWhatOurHostRendersThroughTheVst2BuildAtOneFramePerCall) {
