@@ -142,7 +142,7 @@ TEST_F(Lv2Tools, TheBinaryExportsTheDescriptorEntryAlone) {
 }
 
 // A host may load and unload the binary with each instance (lilv does);
-// the runtime linked into it must not lose memory each time.
+// the C++ runtime linked into it must not lose its exception pool each time.
 TEST_F(Lv2Tools, LoadAndUnloadCyclesLoseNoMemory) {
   const std::string binary = kBundle + "/" + kBinaryFile;
   const auto cycle = [&] {
