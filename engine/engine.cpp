@@ -1,9 +1,11 @@
 #include "engine.h"
 
+#include <new>
 #include <type_traits>
 
 #include "block_setup.h"
 #include "filter_pass.h"
+#include "frame_runs.h"
 #include "generator.h"
 #include "output_stage.h"
 #include "signal_chain.h"
@@ -33,6 +35,14 @@ struct RunBuffers {
   StereoValue filtered[kRun];
 };
 
+// The block goes through in runs of this many frames, and stage A's
+// inputs from this many frames before each run on (see processFrames).
+constexpr int32_t kRun = 128;
+constexpr int32_t kBefore = 2;
+using CallBuffers = RunBuffers<kRun, kBefore>;
+static_assert(sizeof(CallBuffers) <= Engine::kRunBufferBytes && alignof(CallBuffers) <= 16,
+              "the run buffers fit the room the engine keeps for them");
+
 // Calls of at least this many frames leap the 64-bit path's generators over
 // each run (see below); shorter ones step them frame by frame, as the dither
 // always does. Each way is its own copy of the code.
@@ -41,8 +51,8 @@ constexpr int32_t kLeapFrom = 32;
 // The frames of one call through the chain, after the setup.
 template <typename Math, bool kLeap, typename Sample>
 KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues& block, GlideCache& glides,
-                                          const Sample* const* inputs, Sample* const* outputs,
-                                          int32_t sampleFrames) {
+                                          CallBuffers& buffers, const Sample* const* inputs,
+                                          Sample* const* outputs, int32_t sampleFrames) {
   const BlockConstants constants = blockConstants(state, block);
   ChainState chain = loadChain(state);
   CurveReachCache<Math> reach;
@@ -54,9 +64,6 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // work of one frame short so that many frames can be in flight at once:
   // the control values, then the resampler and mix, then the DC blocker and
   // the filters. Every value is the one the frame-by-frame order gives.
-  constexpr int32_t kRun = 128;
-  constexpr int32_t kBefore = 2;
-  RunBuffers<kRun, kBefore> buffers;
   ControlRun<kRun>& control = buffers.control;
   ControlPass<Math, kRun> controlPass(constants, state.phase, reach);
   // The glided values come from the last call where they are the same, and
@@ -87,8 +94,8 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // Whether the last run had a value that the dither's form for music does
   // not take.
   bool ditherSpecial = false;
-  for (int32_t first = 0; first < sampleFrames; first += kRun) {
-    const int32_t count = sampleFrames - first < kRun ? sampleFrames - first : kRun;
+  for (FrameRuns<kRun> runs(sampleFrames); runs.more(); runs.next()) {
+    const int32_t first = runs.first(), count = runs.count();
     control.glideIn(glided, glidesKept ? first : 0);
     controlPass.run(control, static_cast<double>(sampleFrames - 1 - first), count, glidesKnown);
 
@@ -232,13 +239,14 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
 // call of the 64-bit path, else the stepping one.
 template <typename Math, typename Sample>
 KELDARRO_ALWAYS_INLINE void processFramesLeapingOrNot(EngineState& state, const BlockValues& block,
-                                                      GlideCache& glides, const Sample* const* inputs,
-                                                      Sample* const* outputs, int32_t sampleFrames) {
+                                                      GlideCache& glides, CallBuffers& buffers,
+                                                      const Sample* const* inputs, Sample* const* outputs,
+                                                      int32_t sampleFrames) {
   constexpr bool kLeapable = sizeof(Sample) == sizeof(double);
   if (kLeapable && sampleFrames >= kLeapFrom)
-    processFrames<Math, kLeapable>(state, block, glides, inputs, outputs, sampleFrames);
+    processFrames<Math, kLeapable>(state, block, glides, buffers, inputs, outputs, sampleFrames);
   else
-    processFrames<Math, false>(state, block, glides, inputs, outputs, sampleFrames);
+    processFrames<Math, false>(state, block, glides, buffers, inputs, outputs, sampleFrames);
 }
 
 // The same code twice: once for every SSE2 machine, and once in the VEX
@@ -253,9 +261,10 @@ KELDARRO_ALWAYS_INLINE void processFramesLeapingOrNot(EngineState& state, const 
 // whole build.
 template <typename Sample>
 __attribute__((noinline)) void processFramesSse2(EngineState& state, const BlockValues& block,
-                                                 GlideCache& glides, const Sample* const* inputs,
-                                                 Sample* const* outputs, int32_t sampleFrames) {
-  processFramesLeapingOrNot<BaselineMath>(state, block, glides, inputs, outputs, sampleFrames);
+                                                 GlideCache& glides, CallBuffers& buffers,
+                                                 const Sample* const* inputs, Sample* const* outputs,
+                                                 int32_t sampleFrames) {
+  processFramesLeapingOrNot<BaselineMath>(state, block, glides, buffers, inputs, outputs, sampleFrames);
 }
 
 // clang takes the target as one string and knows no vector width per
@@ -268,9 +277,9 @@ __attribute__((noinline)) void processFramesSse2(EngineState& state, const Block
 
 template <typename Sample>
 __attribute__((noinline, KELDARRO_VEX_TARGET)) void processFramesVex(
-    EngineState& state, const BlockValues& block, GlideCache& glides, const Sample* const* inputs,
-    Sample* const* outputs, int32_t sampleFrames) {
-  processFramesLeapingOrNot<FusedMath>(state, block, glides, inputs, outputs, sampleFrames);
+    EngineState& state, const BlockValues& block, GlideCache& glides, CallBuffers& buffers,
+    const Sample* const* inputs, Sample* const* outputs, int32_t sampleFrames) {
+  processFramesLeapingOrNot<FusedMath>(state, block, glides, buffers, inputs, outputs, sampleFrames);
 }
 
 bool vexAvailable() {
@@ -288,6 +297,7 @@ void selectBaselineEncoding(bool baseline) { baselineForced = baseline; }
 Engine::Engine(const SeedDraw& draw) : fusedEncoding_(!baselineForced && vexAvailable()) {
   state_.ditherSeedL = drawSeed(draw);
   state_.ditherSeedR = drawSeed(draw);
+  new (runBuffers_) CallBuffers;
 }
 
 template <typename Sample>
@@ -295,10 +305,11 @@ void Engine::process(const Sample* const* inputs, Sample* const* outputs, int32_
                      float sampleRate) {
   const BlockValues block = setupBlock(state_, params_, sampleRate, sampleFrames, setupCache_);
   if (sampleFrames <= 0) return;
+  CallBuffers& buffers = *std::launder(reinterpret_cast<CallBuffers*>(runBuffers_));
   if (fusedEncoding_)
-    processFramesVex(state_, block, glideCache_, inputs, outputs, sampleFrames);
+    processFramesVex(state_, block, glideCache_, buffers, inputs, outputs, sampleFrames);
   else
-    processFramesSse2(state_, block, glideCache_, inputs, outputs, sampleFrames);
+    processFramesSse2(state_, block, glideCache_, buffers, inputs, outputs, sampleFrames);
 }
 
 void Engine::processReplacing(const float* const* inputs, float* const* outputs,

@@ -1,6 +1,7 @@
 // The signal engine: parameters in, stereo blocks through the chain, out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -52,6 +53,15 @@ class Engine {
   SetupCache setupCache_;
   GlideCache glideCache_;
   bool fusedEncoding_;
+
+ public:
+  // Room for what the passes over a run of frames hand on to each other
+  // (laid out in engine.cpp): in the engine rather than on the stack of the
+  // calling thread, which some hosts make small.
+  static constexpr std::size_t kRunBufferBytes = 21888;
+
+ private:
+  alignas(16) unsigned char runBuffers_[kRunBufferBytes];
 };
 
 }  // namespace keldarro
