@@ -27,7 +27,10 @@ double curveRate(float cutoff, double s) {
   const double e = 0.5 - (s - 1.0) * 0.0375;
   const double p = chain_math::power(s, e);
   double rate = c3 / (2.0 / p);
-  if (rate < kMinCurveRate) rate = kMinCurveRate;
+  // Written so that a NaN takes the lower bound: an infinite cutoff at a
+  // rate whose power p underflows gives inf / inf. Every other value is
+  // bounded as `rate < kMinCurveRate` would bound it.
+  if (!(rate >= kMinCurveRate)) rate = kMinCurveRate;
   if (rate > kMaxCurveRate) rate = kMaxCurveRate;
   return rate;
 }

@@ -17,6 +17,16 @@ constexpr double kMaxCurveRate = 1.0;
 // 4.8 Hz at every rate.
 constexpr double kDcCoefficientAtReference = 0.00069;
 
+// The sample rates the setup is made for, in hertz. Below the lowest the
+// rate-derived values head for infinity; beyond the highest the rate law's
+// power p underflows, which leaves the law with inf / inf for an infinite
+// cutoff.
+constexpr float kLowestSampleRate = 1000.0f;
+constexpr float kHighestSampleRate = 1e7f;
+
+// Whether a rate is finite and within those bounds.
+constexpr bool isUsableSampleRate(float rate) { return rate >= kLowestSampleRate && rate <= kHighestSampleRate; }
+
 // Values that live for one call.
 struct BlockValues {
   double frames;     // N, the divisor of the glide fraction
@@ -27,7 +37,8 @@ struct BlockValues {
 // The sample rate relative to 44100 Hz.
 double rateScale(float sampleRate);
 
-// The curve rate a cutoff reaches at rate scale s, bounded to [0.0001, 1].
+// The curve rate a cutoff reaches at rate scale s, bounded to [0.0001, 1];
+// where the law gives NaN, 0.0001.
 double curveRate(float cutoff, double s);
 
 // The drive gain (10 × drive)⁴.

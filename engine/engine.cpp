@@ -303,7 +303,8 @@ Engine::Engine(const SeedDraw& draw) : fusedEncoding_(!baselineForced && vexAvai
 template <typename Sample>
 void Engine::process(const Sample* const* inputs, Sample* const* outputs, int32_t sampleFrames,
                      float sampleRate) {
-  const BlockValues block = setupBlock(state_, params_, sampleRate, sampleFrames, setupCache_);
+  if (isUsableSampleRate(sampleRate)) sampleRate_ = sampleRate;
+  const BlockValues block = setupBlock(state_, params_, sampleRate_, sampleFrames, setupCache_);
   if (sampleFrames <= 0) return;
   CallBuffers& buffers = *std::launder(reinterpret_cast<CallBuffers*>(runBuffers_));
   if (fusedEncoding_)

@@ -32,7 +32,9 @@ class Engine {
   const Parameters& parameters() const { return params_; }
 
   // One host block of 32-bit samples: setup, then each frame through the
-  // chain, dithered and rounded to float. Inputs and outputs may alias.
+  // chain, dithered and rounded to float. Inputs and outputs may alias. A
+  // sample rate that is not usable (see isUsableSampleRate) counts as the
+  // last usable one given, 44100 Hz before any.
   void processReplacing(const float* const* inputs, float* const* outputs,
                         int32_t sampleFrames, float sampleRate);
   // The same with 64-bit samples, stored without dither.
@@ -52,6 +54,7 @@ class Engine {
   EngineState state_;
   SetupCache setupCache_;
   GlideCache glideCache_;
+  float sampleRate_ = 44100.0f;
   bool fusedEncoding_;
 
  public:
