@@ -325,6 +325,10 @@ class Interpreter {
       if (*name != '\0')
         return std::string("the engine state holds a subnormal number in ") + name +
                (slot >= 0 ? "[" + std::to_string(slot) + "]" : "");
+      name = firstNonFiniteFixedValue(*plugin_.engineStateOf(effect_), slot);
+      if (*name != '\0')
+        return std::string("the engine state holds a value that is not finite in ") + name +
+               (slot >= 0 ? "[" + std::to_string(slot) + "]" : "");
     }
     return "";
   }

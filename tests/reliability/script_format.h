@@ -80,7 +80,14 @@ constexpr float kListedFloats[] = {0.0f,
                                    1000.0f,
                                    999.99994f,
                                    8000.0f,
-                                   1e9f};
+                                   1e9f,
+                                   // The top of the rates a host may set, the
+                                   // next float beyond it, and a rate where the
+                                   // curve rate law's powers underflow.
+                                   1e6f,
+                                   1e7f,
+                                   1.0000001e7f,
+                                   1.08e8f};
 
 constexpr const char* kListedTexts[] = {"plugAsChannelInsert",
                                         "plugAsSend",

@@ -87,4 +87,24 @@ inline const char* firstSubnormal(const EngineState& s, int& slotOut) {
   return found;
 }
 
+// "name" or "name[slot]" of the first value that no parameter, rate or
+// input may leave not finite after a call, or "": the resampler's phase, the
+// curve rate's glide pair (bounded by its law) and the stages' design (made
+// from the rate alone). The points, accumulators, DC and stage states may
+// overflow with absurd gains or inputs and are cleared by the chain itself;
+// the other glide pairs hold what the parameters stored derive to.
+inline const char* firstNonFiniteFixedValue(const EngineState& s, int& slotOut) {
+  slotOut = -1;
+  if (!isFiniteValue(s.phase)) return "phase";
+  if (!isFiniteValue(s.cutoffStart)) return "cutoffStart";
+  if (!isFiniteValue(s.cutoffEnd)) return "cutoffEnd";
+  for (int slot = kStageFrequency; slot <= kStageB2; ++slot) {
+    slotOut = slot;
+    if (!isFiniteValue(s.stageA[slot])) return "stageA";
+    if (!isFiniteValue(s.stageB[slot])) return "stageB";
+  }
+  slotOut = -1;
+  return "";
+}
+
 }  // namespace keldarro::reliability

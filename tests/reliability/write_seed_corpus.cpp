@@ -92,8 +92,23 @@ std::vector<Seed> seeds() {
 
   ScriptWriter& rates = add("sample-rates");
   for (float rate : {0.0f, -1.0f, kNaN, kInf, 999.0f, 1000.0f, 8000.0f, 22050.0f, 31000.0f, 44100.0f, 62000.0f,
-                     96000.0f, 192000.0f, 1e9f, kHuge})
+                     96000.0f, 192000.0f, 1e6f, 1e7f, 1.0000001e7f, 1.08e8f, 1e9f, kHuge})
     rates.setSampleRate(rate).process(false, 128).noise(13).noise(14).process(true, 128).impulses(5).dc(0.5f);
+
+  // An infinite cutoff at a rate where the curve rate law's powers underflow
+  // once made the curve rate NaN for good; then every parameter infinite at
+  // the highest rate a host may set, and back to sane values.
+  ScriptWriter& beyond = add("rates-beyond-the-band");
+  for (float rate : {1e7f, 1.0000001e7f, 1.08e8f, 2e8f, 1e9f, kInf})
+    for (float cutoff : {kInf, -kInf})
+      beyond.setSampleRate(rate).setParameter(0, cutoff).process(true, 256).noise(60).noise(61)
+          .process(false, 64).noise(62).noise(63).setSampleRate(44100.0f).setParameter(0, 0.5f)
+          .process(true, 512).noise(64).noise(65);
+  beyond.setSampleRate(1e7f);
+  for (int32_t index = 0; index < 6; ++index) beyond.setParameter(index, index % 2 == 0 ? kInf : -kInf);
+  beyond.process(true, 700).noise(66).noise(67).process(false, 700).noise(68).impulses(9)
+      .setChunk({0.5f, 0.0f, 1.0f, 0.0f, 0.1f, 1.0f}).setSampleRate(44100.0f)
+      .process(true, 512).noise(69).noise(70).process(false, 512).noise(71).noise(72);
 
   ScriptWriter& frames = add("frame-counts");
   for (int32_t n : {0, 1, 2, 3, 64, 65, 4096, -1, -4096, std::numeric_limits<int32_t>::min()})
