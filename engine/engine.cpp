@@ -42,6 +42,7 @@ constexpr int32_t kBefore = 2;
 using CallBuffers = RunBuffers<kRun, kBefore>;
 static_assert(sizeof(CallBuffers) <= Engine::kRunBufferBytes && alignof(CallBuffers) <= 16,
               "the run buffers fit the room the engine keeps for them");
+static_assert(std::is_trivially_destructible_v<CallBuffers>, "the engine never destroys its run buffers");
 
 // Calls of at least this many frames leap the 64-bit path's generators over
 // each run (see below); shorter ones step them frame by frame, as the dither
