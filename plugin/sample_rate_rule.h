@@ -6,10 +6,13 @@
 
 #include <cmath>
 
+#include "block_setup.h"
+
 namespace keldarro {
 
-constexpr float kMinimumSampleRate = 1000.0f;
-constexpr float kMaximumSampleRate = 10000000.0f;
+// The rates the engine's setup is made for (see block_setup.h).
+constexpr float kMinimumSampleRate = kLowestSampleRate;
+constexpr float kMaximumSampleRate = kHighestSampleRate;
 constexpr float kDefaultSampleRate = 44100.0f;
 
 // The engine runs at a 32-bit rate; a format that hands a 64-bit one has it
