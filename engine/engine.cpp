@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <cstdint>
 #include <new>
 #include <type_traits>
 
@@ -40,9 +41,15 @@ struct RunBuffers {
 constexpr int32_t kRun = 128;
 constexpr int32_t kBefore = 2;
 using CallBuffers = RunBuffers<kRun, kBefore>;
-static_assert(sizeof(CallBuffers) <= Engine::kRunBufferBytes && alignof(CallBuffers) <= 16,
+static_assert(sizeof(CallBuffers) <= Engine::kRunBufferBytes && alignof(CallBuffers) <= Engine::kRunBufferAlignment,
               "the run buffers fit the room the engine keeps for them");
 static_assert(std::is_trivially_destructible_v<CallBuffers>, "the engine never destroys its run buffers");
+
+// Where in the engine's room the run buffers start.
+CallBuffers* runBuffersIn(unsigned char* room) {
+  constexpr std::uintptr_t kMask = Engine::kRunBufferAlignment - 1;
+  return reinterpret_cast<CallBuffers*>((reinterpret_cast<std::uintptr_t>(room) + kMask) & ~kMask);
+}
 
 // Calls of at least this many frames leap the 64-bit path's generators over
 // each run (see below); shorter ones step them frame by frame, as the dither
@@ -298,7 +305,7 @@ void selectBaselineEncoding(bool baseline) { baselineForced = baseline; }
 Engine::Engine(const SeedDraw& draw) : fusedEncoding_(!baselineForced && vexAvailable()) {
   state_.ditherSeedL = drawSeed(draw);
   state_.ditherSeedR = drawSeed(draw);
-  new (runBuffers_) CallBuffers;
+  new (runBuffersIn(runBuffers_)) CallBuffers;
 }
 
 template <typename Sample>
@@ -307,7 +314,7 @@ void Engine::process(const Sample* const* inputs, Sample* const* outputs, int32_
   if (isUsableSampleRate(sampleRate)) sampleRate_ = sampleRate;
   const BlockValues block = setupBlock(state_, params_, sampleRate_, sampleFrames, setupCache_);
   if (sampleFrames <= 0) return;
-  CallBuffers& buffers = *std::launder(reinterpret_cast<CallBuffers*>(runBuffers_));
+  CallBuffers& buffers = *std::launder(runBuffersIn(runBuffers_));
   if (fusedEncoding_)
     processFramesVex(state_, block, glideCache_, buffers, inputs, outputs, sampleFrames);
   else

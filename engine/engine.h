@@ -60,11 +60,16 @@ class Engine {
  public:
   // Room for what the passes over a run of frames hand on to each other
   // (laid out in engine.cpp): in the engine rather than on the stack of the
-  // calling thread, which some hosts make small.
+  // calling thread, which some hosts make small. The buffers start at the
+  // first multiple of kRunBufferAlignment in it, so that the engine asks no
+  // more alignment of whoever allocates it than its plain members do:
+  // 32-bit Windows' malloc gives 8 bytes where the compiler takes new to
+  // give 16.
   static constexpr std::size_t kRunBufferBytes = 21888;
+  static constexpr std::size_t kRunBufferAlignment = 64;
 
  private:
-  alignas(16) unsigned char runBuffers_[kRunBufferBytes];
+  unsigned char runBuffers_[kRunBufferBytes + kRunBufferAlignment - 1];
 };
 
 }  // namespace keldarro
