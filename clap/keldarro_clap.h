@@ -34,7 +34,6 @@ class KeldarroClap {
   template <typename Sample>
   void processInPieces(const Sample* const* inputs, Sample* const* outputs, uint32_t frames,
                        const clap_input_events_t* events);
-  void applyEvent(const clap_event_header_t* event);
 
   clap_plugin_t record_;
   KeldarroCore core_;

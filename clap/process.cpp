@@ -1,5 +1,6 @@
 // One host block: the parameter events applied at their frames, the audio in
 // pieces between them, each piece one call of the core.
+#include <cmath>
 #include <limits>
 
 #include "keldarro_clap.h"
@@ -31,24 +32,28 @@ uint32_t eventCount(const clap_input_events_t* events) {
   return events != nullptr && events->size != nullptr && events->get != nullptr ? events->size(events) : 0;
 }
 
-}  // namespace
-
-void KeldarroClap::applyEvent(const clap_event_header_t* event) {
+// The parameter change an event makes, if it makes one Keldarro can use: a
+// core parameter value event whose id is a parameter's index and whose value
+// is a number. The core keeps 32-bit values, like the VST 2 build.
+bool parameterChange(const clap_event_header_t* event, int32_t& index, float& value) {
   if (event == nullptr || event->space_id != CLAP_CORE_EVENT_SPACE_ID || event->type != CLAP_EVENT_PARAM_VALUE ||
       event->size < sizeof(clap_event_param_value_t))
-    return;
+    return false;
   const auto* change = reinterpret_cast<const clap_event_param_value_t*>(event);
-  // Ids are the parameter indices; anything else is ignored by the core, as
-  // is a NaN. The core keeps 32-bit values, like the VST 2 build.
-  if (change->param_id > static_cast<clap_id>(std::numeric_limits<int32_t>::max())) return;
-  core_.setParameter(static_cast<int32_t>(change->param_id), static_cast<float>(change->value));
+  if (change->param_id >= static_cast<clap_id>(kNumParameters) || std::isnan(change->value)) return false;
+  index = static_cast<int32_t>(change->param_id);
+  value = static_cast<float>(change->value);
+  return true;
 }
+
+}  // namespace
 
 // A change stamped at frame t applies from frame t on: the frames before it
 // are processed first with the values before it. Changes with the same time
 // apply together, a piece of no frames is no call, and a change stamped at or
 // beyond the end of the block (or earlier than one already applied, which
-// the host should not send) applies where the block has got to.
+// the host should not send) applies where the block has got to. Events that
+// change nothing do not cut the block.
 template <typename Sample>
 void KeldarroClap::processInPieces(const Sample* const* inputs, Sample* const* outputs, uint32_t frames,
                                    const clap_input_events_t* events) {
@@ -63,9 +68,11 @@ void KeldarroClap::processInPieces(const Sample* const* inputs, Sample* const* o
   const uint32_t count = eventCount(events);
   for (uint32_t i = 0; i < count; ++i) {
     const clap_event_header_t* event = events->get(events, i);
-    if (event == nullptr) continue;
+    int32_t index = 0;
+    float value = 0.0f;
+    if (!parameterChange(event, index, value)) continue;
     processUpTo(event->time < frames ? event->time : frames);
-    applyEvent(event);
+    core_.setParameter(index, value);
   }
   processUpTo(frames);
 }
@@ -100,7 +107,11 @@ clap_process_status KeldarroClap::process(const clap_process_t* process) {
 // Outside processing, times mean nothing: every change applies at once.
 void KeldarroClap::flush(const clap_input_events_t* in) {
   const uint32_t count = eventCount(in);
-  for (uint32_t i = 0; i < count; ++i) applyEvent(in->get(in, i));
+  for (uint32_t i = 0; i < count; ++i) {
+    int32_t index = 0;
+    float value = 0.0f;
+    if (parameterChange(in->get(in, i), index, value)) core_.setParameter(index, value);
+  }
 }
 
 }  // namespace keldarro::clap
