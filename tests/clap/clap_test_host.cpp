@@ -105,7 +105,7 @@ int64_t CLAP_ABI TestStream::read(const clap_istream_t* s, void* buffer, uint64_
   if (self->position_ >= self->failAt_) return self->failAnswer_;
   const uint64_t left = self->bytes_.size() - self->position_;
   const uint64_t n = std::min({self->allowed(size), left, self->failAt_ - self->position_});
-  std::memcpy(buffer, self->bytes_.data() + self->position_, static_cast<size_t>(n));
+  if (n > 0) std::memcpy(buffer, self->bytes_.data() + self->position_, static_cast<size_t>(n));
   self->position_ += n;
   return static_cast<int64_t>(n);
 }

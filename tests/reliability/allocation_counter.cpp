@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<std::size_t> heldBlocks{0};
 std::atomic<std::size_t> heldBytes{0};
+std::atomic<std::size_t> madeAllocations{0};
 
 // In front of every block: where malloc's block starts, and the size asked for.
 struct Header {
@@ -28,6 +29,7 @@ void* allocate(std::size_t size, std::size_t alignment) {
   header->size = size;
   heldBlocks.fetch_add(1, std::memory_order_relaxed);
   heldBytes.fetch_add(size, std::memory_order_relaxed);
+  madeAllocations.fetch_add(1, std::memory_order_relaxed);
   return reinterpret_cast<void*>(aligned);
 }
 
@@ -49,6 +51,8 @@ void release(void* p) noexcept {
 HeldMemory heldMemory() {
   return {heldBlocks.load(std::memory_order_relaxed), heldBytes.load(std::memory_order_relaxed)};
 }
+
+std::size_t allocationsMade() { return madeAllocations.load(std::memory_order_relaxed); }
 
 }  // namespace keldarro::reliability
 

@@ -16,4 +16,8 @@ struct HeldMemory {
 
 HeldMemory heldMemory();
 
+// Every allocation made so far, freed or not: a call that allocates and frees
+// again shows here, though not in heldMemory().
+std::size_t allocationsMade();
+
 }  // namespace keldarro::reliability

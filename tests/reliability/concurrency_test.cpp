@@ -20,6 +20,7 @@
 #include "parameter_model.h"
 #include "stored_values.h"
 #include "stress_seconds.h"
+#include "worker.h"
 
 namespace keldarro::reliability {
 namespace {
@@ -62,28 +63,6 @@ bool derivedFromAWrittenValue(VstInt32 index, double end) {
 }
 
 double runSeconds() { return stressSeconds(1.0); }
-
-// Runs `body` until the deadline or until it reports a problem; the problem
-// stays with the thread's own string until the thread is joined.
-class Worker {
- public:
-  template <typename Body>
-  Worker(const std::atomic<bool>& stop, Body body)
-      : thread_([this, &stop, body]() mutable {
-          while (!stop.load(std::memory_order_relaxed) && problem_.empty()) {
-            problem_ = body();
-            ++rounds_;
-          }
-        }) {}
-  void join() { thread_.join(); }
-  const std::string& problem() const { return problem_; }
-  long rounds() const { return rounds_; }
-
- private:
-  std::string problem_;
-  long rounds_ = 0;
-  std::thread thread_;
-};
 
 TEST(Concurrency, ProcessingSeesWholeValuesWhileOtherThreadsSetAndReadThem) {
   AEffect* e = linkedPlugin().entry(quietHost);

@@ -9,15 +9,18 @@
 #     under Wine, well past the 1088 TLS indices of a process, and 5000 more
 #     with an instance opened and closed in each cycle;
 #   - the concurrency test for a minute under ThreadSanitizer;
-#   - the fuzzer for ten minutes from the committed seeds, at low priority.
-# Override the lengths with STRESS_AUDIO_SECONDS, STRESS_THREAD_SECONDS and
-# STRESS_FUZZ_SECONDS, and the load cycles with STRESS_LOAD_CYCLES.
+#   - the fuzzer for ten minutes from the committed seeds, at low priority;
+#   - the CLAP face's fuzzer for five minutes from its seeds, likewise.
+# Override the lengths with STRESS_AUDIO_SECONDS, STRESS_THREAD_SECONDS,
+# STRESS_FUZZ_SECONDS and STRESS_CLAP_FUZZ_SECONDS, and the load cycles with
+# STRESS_LOAD_CYCLES.
 set -eu
 cd "$(dirname "$0")/../.."
 audio=${STRESS_AUDIO_SECONDS:-600}
 threads=${STRESS_THREAD_SECONDS:-60}
 fuzz=${STRESS_FUZZ_SECONDS:-600}
 cycles=${STRESS_LOAD_CYCLES:-5000}
+clap_fuzz=${STRESS_CLAP_FUZZ_SECONDS:-300}
 dir=tests/reliability
 
 echo "== long run, $audio s of audio per rate (linux)"
@@ -45,3 +48,10 @@ artifacts=build/linux-fuzz/$dir/fuzz-artifacts
 mkdir -p "$work" "$artifacts"
 nice -n 10 build/linux-fuzz/$dir/keldarro_fuzz -max_total_time="$fuzz" -max_len=2048 -timeout=20 \
   -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$dir/corpus"
+
+echo "== fuzzing the CLAP face for $clap_fuzz s (linux-fuzz)"
+work=build/linux-fuzz/$dir/clap-fuzz-corpus
+artifacts=build/linux-fuzz/$dir/clap-fuzz-artifacts
+mkdir -p "$work" "$artifacts"
+nice -n 10 build/linux-fuzz/$dir/keldarro_clap_fuzz -max_total_time="$clap_fuzz" -max_len=2048 -timeout=20 \
+  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$dir/clap-corpus"
