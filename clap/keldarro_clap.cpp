@@ -20,9 +20,7 @@ bool CLAP_ABI activateInstance(const clap_plugin_t* plugin, double sampleRate, u
   return k != nullptr && k->activate(sampleRate);
 }
 
-void CLAP_ABI deactivateInstance(const clap_plugin_t* plugin) {
-  if (KeldarroClap* k = KeldarroClap::of(plugin)) k->deactivate();
-}
+void CLAP_ABI deactivateInstance(const clap_plugin_t* /*plugin*/) {}
 
 bool CLAP_ABI startProcessing(const clap_plugin_t* plugin) { return KeldarroClap::of(plugin) != nullptr; }
 
@@ -64,12 +62,9 @@ KeldarroClap* KeldarroClap::of(const clap_plugin_t* plugin) {
 }
 
 // The sample rate reaches a CLAP plug-in only here. A rate the core refuses
-// makes the activation fail with the instance as it was, inactive.
-bool KeldarroClap::activate(double sampleRate) {
-  if (!core_.setSampleRate(sampleRate)) return false;
-  active_ = true;
-  return true;
-}
+// makes the activation fail with the instance as it was, inactive. The frame
+// bounds need nothing: the engine takes any number of frames per call.
+bool KeldarroClap::activate(double sampleRate) { return core_.setSampleRate(sampleRate); }
 
 const void* extensionFor(const char* id) {
   if (id == nullptr) return nullptr;

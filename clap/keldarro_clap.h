@@ -21,10 +21,9 @@ class KeldarroClap {
   // The object behind a record the host hands back; null for a null record.
   static KeldarroClap* of(const clap_plugin_t* plugin);
 
-  // The host's calls, each documented where it is defined.
+  // The host's calls, each documented where it is defined. Deactivation and
+  // the start and stop of processing change nothing in Keldarro.
   bool activate(double sampleRate);
-  void deactivate() { active_ = false; }
-  bool active() const { return active_; }
   clap_process_status process(const clap_process_t* process);
   void flush(const clap_input_events_t* in);
 
@@ -37,7 +36,6 @@ class KeldarroClap {
 
   clap_plugin_t record_;
   KeldarroCore core_;
-  bool active_ = false;
 };
 
 }  // namespace keldarro::clap

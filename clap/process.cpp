@@ -50,10 +50,10 @@ bool parameterChange(const clap_event_header_t* event, int32_t& index, float& va
 
 // A change stamped at frame t applies from frame t on: the frames before it
 // are processed first with the values before it. Changes with the same time
-// apply together, a piece of no frames is no call, and a change stamped at or
-// beyond the end of the block (or earlier than one already applied, which
-// the host should not send) applies where the block has got to. Events that
-// change nothing do not cut the block.
+// apply together, and a piece of no frames is no call. A change stamped at or
+// beyond the block's end applies after its last frame, and one stamped before
+// a change already applied (hosts send them in time order) applies at once.
+// Events that change nothing do not cut the block.
 template <typename Sample>
 void KeldarroClap::processInPieces(const Sample* const* inputs, Sample* const* outputs, uint32_t frames,
                                    const clap_input_events_t* events) {

@@ -398,6 +398,29 @@ TEST_F(ClapBinary, FlushAppliesEveryChangeAtOnceOutsideProcessing) {
   params->flush(k->plugin(), nullptr, nullptr);
 }
 
+// The engine has no reset in any format: after a host's reset (between
+// processing runs, as the interface has it) the sound goes on exactly as if
+// none had come, as it does in the VST 2 build across a pause.
+TEST_F(ClapBinary, AResetLeavesTheSoundAsItWas) {
+  StereoBuffer<float> withReset = testSignal<float>(400);
+  StereoBuffer<float> without = withReset;
+  for (StereoBuffer<float>* signal : {&withReset, &without}) {
+    auto k = create();
+    ASSERT_TRUE(k->activate(44100.0));
+    float* first[2] = {signal->channel(0), signal->channel(1)};
+    float* second[2] = {signal->channel(0) + 200, signal->channel(1) + 200};
+    k->process<float>(first, nullptr, 200, EventList().add(0, 0, 0.2).add(0, 4, 0.5));
+    if (signal == &withReset) {
+      const clap_plugin_t* p = k->plugin();
+      p->stop_processing(p);
+      p->reset(p);
+      p->start_processing(p);
+    }
+    k->process<float>(second, nullptr, 200);
+  }
+  EXPECT_TRUE(withReset == without);
+}
+
 // ---- state ----
 
 Bytes goldenBytes() { return Bytes(kGoldenChunk.begin(), kGoldenChunk.end()); }
