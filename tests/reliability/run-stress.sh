@@ -7,7 +7,8 @@
 #     Keldarro32.dll under Wine;
 #   - Keldarro64.dll and Keldarro32.dll each loaded and unloaded 5000 times
 #     under Wine, well past the 1088 TLS indices of a process, and 5000 more
-#     with an instance opened and closed in each cycle;
+#     with an instance opened and closed in each cycle; Keldarro64.clap and
+#     Keldarro32.clap likewise, an instance run in every other cycle;
 #   - the concurrency test for a minute under ThreadSanitizer;
 #   - the fuzzer for ten minutes from the committed seeds, at low priority;
 #   - the CLAP face's fuzzer for five minutes from its seeds, likewise.
@@ -37,6 +38,8 @@ done
 for p in win64 win32; do
   echo "== $cycles load and unload cycles per use of the DLL ($p, Wine)"
   KELDARRO_LOAD_CYCLES=$cycles cmake/wine-run build/$p/tests/binary/binary_load_cycle_tests.exe --gtest_brief=1
+  echo "== $cycles load and unload cycles of the .clap ($p, Wine)"
+  KELDARRO_LOAD_CYCLES=$cycles cmake/wine-run build/$p/tests/clap/clap_load_cycle_tests.exe --gtest_brief=1
 done
 
 echo "== concurrency for $threads s (linux-tsan)"
