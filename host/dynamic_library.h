@@ -18,6 +18,9 @@ class DynamicLibrary {
   void* symbol(const char* name) const;
 
   const std::string& path() const { return path_; }
+  // The system's handle (dlopen's or LoadLibrary's), for module entry calls
+  // that ask for it.
+  void* handle() const { return handle_; }
 
  private:
   std::string path_;

@@ -2,7 +2,8 @@
 // interface's slot order: single inheritance along each chain, pure virtual
 // methods only, no data and no virtual destructor (which would add slots).
 // The destructors are protected and non-virtual: an interface pointer is
-// never deleted, only released.
+// never deleted, only released. Each names its identifier as iid(), a
+// static function, which takes no slot.
 #pragma once
 
 #include "vst3_structs.h"
@@ -13,6 +14,7 @@ namespace vst3 {
 
 class FUnknown {
  public:
+  static const Uid& iid() { return kIidFUnknown; }
   virtual tresult KAPI queryInterface(TUIDPointer iid, void** obj) = 0;
   virtual uint32 KAPI addRef() = 0;
   virtual uint32 KAPI release() = 0;
@@ -23,6 +25,7 @@ class FUnknown {
 
 class IBStream : public FUnknown {
  public:
+  static const Uid& iid() { return kIidIBStream; }
   virtual tresult KAPI read(void* buffer, int32 numBytes, int32* numBytesRead) = 0;
   virtual tresult KAPI write(void* buffer, int32 numBytes, int32* numBytesWritten) = 0;
   virtual tresult KAPI seek(int64 pos, int32 mode, int64* result) = 0;
@@ -34,6 +37,7 @@ class IBStream : public FUnknown {
 
 class IPluginFactory : public FUnknown {
  public:
+  static const Uid& iid() { return kIidIPluginFactory; }
   virtual tresult KAPI getFactoryInfo(PFactoryInfo* info) = 0;
   virtual int32 KAPI countClasses() = 0;
   virtual tresult KAPI getClassInfo(int32 index, PClassInfo* info) = 0;
@@ -46,6 +50,7 @@ class IPluginFactory : public FUnknown {
 
 class IPluginFactory2 : public IPluginFactory {
  public:
+  static const Uid& iid() { return kIidIPluginFactory2; }
   virtual tresult KAPI getClassInfo2(int32 index, PClassInfo2* info) = 0;
 
  protected:
@@ -54,6 +59,7 @@ class IPluginFactory2 : public IPluginFactory {
 
 class IPluginFactory3 : public IPluginFactory2 {
  public:
+  static const Uid& iid() { return kIidIPluginFactory3; }
   virtual tresult KAPI getClassInfoUnicode(int32 index, PClassInfoW* info) = 0;
   virtual tresult KAPI setHostContext(FUnknown* context) = 0;
 
@@ -63,6 +69,7 @@ class IPluginFactory3 : public IPluginFactory2 {
 
 class IPluginBase : public FUnknown {
  public:
+  static const Uid& iid() { return kIidIPluginBase; }
   virtual tresult KAPI initialize(FUnknown* context) = 0;
   virtual tresult KAPI terminate() = 0;
 
@@ -72,6 +79,7 @@ class IPluginBase : public FUnknown {
 
 class IComponent : public IPluginBase {
  public:
+  static const Uid& iid() { return kIidIComponent; }
   virtual tresult KAPI getControllerClassId(char* classId) = 0;
   virtual tresult KAPI setIoMode(IoMode mode) = 0;
   virtual int32 KAPI getBusCount(MediaType type, BusDirection dir) = 0;
@@ -88,6 +96,7 @@ class IComponent : public IPluginBase {
 
 class IParamValueQueue : public FUnknown {
  public:
+  static const Uid& iid() { return kIidIParamValueQueue; }
   virtual ParamID KAPI getParameterId() = 0;
   virtual int32 KAPI getPointCount() = 0;
   virtual tresult KAPI getPoint(int32 index, int32* sampleOffset, ParamValue* value) = 0;
@@ -99,6 +108,7 @@ class IParamValueQueue : public FUnknown {
 
 class IParameterChanges : public FUnknown {
  public:
+  static const Uid& iid() { return kIidIParameterChanges; }
   virtual int32 KAPI getParameterCount() = 0;
   // Borrowed: the caller does not release it.
   virtual IParamValueQueue* KAPI getParameterData(int32 index) = 0;
@@ -110,6 +120,7 @@ class IParameterChanges : public FUnknown {
 
 class IAudioProcessor : public FUnknown {
  public:
+  static const Uid& iid() { return kIidIAudioProcessor; }
   virtual tresult KAPI setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                           SpeakerArrangement* outputs, int32 numOuts) = 0;
   virtual tresult KAPI getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement* arr) = 0;
@@ -126,6 +137,7 @@ class IAudioProcessor : public FUnknown {
 
 class IProcessContextRequirements : public FUnknown {
  public:
+  static const Uid& iid() { return kIidIProcessContextRequirements; }
   virtual uint32 KAPI getProcessContextRequirements() = 0;
 
  protected:
@@ -134,6 +146,7 @@ class IProcessContextRequirements : public FUnknown {
 
 class IComponentHandler : public FUnknown {
  public:
+  static const Uid& iid() { return kIidIComponentHandler; }
   virtual tresult KAPI beginEdit(ParamID id) = 0;
   virtual tresult KAPI performEdit(ParamID id, ParamValue valueNormalized) = 0;
   virtual tresult KAPI endEdit(ParamID id) = 0;
@@ -150,6 +163,7 @@ class IPlugView;
 // implement both.
 class IEditController : public IPluginBase {
  public:
+  static const Uid& iid() { return kIidIEditController; }
   virtual tresult KAPI setComponentState(IBStream* state) = 0;
   virtual tresult KAPI setControllerState(IBStream* state) = 0;
   virtual tresult KAPI getControllerState(IBStream* state) = 0;
@@ -171,11 +185,27 @@ class IEditController : public IPluginBase {
 
 class IHostApplication : public FUnknown {
  public:
+  static const Uid& iid() { return kIidIHostApplication; }
   virtual tresult KAPI getName(char16* name) = 0;
   virtual tresult KAPI createInstance(TUIDPointer cid, TUIDPointer iid, void** obj) = 0;
 
  protected:
   ~IHostApplication() = default;
+};
+
+class IMessage;
+
+// Links a separate processor and controller (hosts connect the two when both
+// answer it; our own combined object does not).
+class IConnectionPoint : public FUnknown {
+ public:
+  static const Uid& iid() { return kIidIConnectionPoint; }
+  virtual tresult KAPI connect(IConnectionPoint* other) = 0;
+  virtual tresult KAPI disconnect(IConnectionPoint* other) = 0;
+  virtual tresult KAPI notify(IMessage* message) = 0;
+
+ protected:
+  ~IConnectionPoint() = default;
 };
 
 // The module's exported entry points.
