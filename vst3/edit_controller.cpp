@@ -54,7 +54,7 @@ tresult KAPI KeldarroVst3::getParameterInfo(int32 paramIndex, ParameterInfo* inf
 tresult KAPI KeldarroVst3::getParamStringByValue(ParamID id, ParamValue valueNormalized, char16* string) {
   if (string == nullptr || !isParameterId(id)) return kInvalidArgument;
   char text[kParameterTextLength + 1] = {};
-  KeldarroCore::formatParameterValue(static_cast<float>(valueNormalized), text);
+  KeldarroCore::valueText(static_cast<float>(valueNormalized), text);
   copyToUtf16(text, string, kString128Units);
   return kResultOk;
 }

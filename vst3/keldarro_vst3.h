@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-#include "core_stand_in.h"
+#include "keldarro_core.h"
 #include "queue_points.h"
 #include "vst3_interfaces.h"
 

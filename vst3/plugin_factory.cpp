@@ -4,7 +4,7 @@
 
 #include "class_identity.h"
 #include "keldarro_vst3.h"
-#include "product_stand_in.h"
+#include "product.h"
 #include "utf16_text.h"
 
 namespace keldarro {
@@ -52,7 +52,7 @@ uint32 KAPI PluginFactory::release() {
 tresult KAPI PluginFactory::getFactoryInfo(PFactoryInfo* info) {
   if (info == nullptr) return kInvalidArgument;
   *info = PFactoryInfo{};
-  copyText(info->vendor, kProductVendor);
+  copyText(info->vendor, kVendorName);
   copyText(info->url, kVst3VendorUrl);
   copyText(info->email, kVst3VendorEmail);
   info->flags = kFactoryFlagUnicode;
@@ -65,7 +65,7 @@ tresult KAPI PluginFactory::getClassInfo(int32 index, PClassInfo* info) {
   if (info == nullptr || index != 0) return kInvalidArgument;
   *info = PClassInfo{};
   fillCommon(info->cid, info->cardinality, info->category);
-  copyText(info->name, kProductName);
+  copyText(info->name, kEffectName);
   return kResultOk;
 }
 
@@ -73,11 +73,11 @@ tresult KAPI PluginFactory::getClassInfo2(int32 index, PClassInfo2* info) {
   if (info == nullptr || index != 0) return kInvalidArgument;
   *info = PClassInfo2{};
   fillCommon(info->cid, info->cardinality, info->category);
-  copyText(info->name, kProductName);
+  copyText(info->name, kEffectName);
   info->classFlags = 0;
   copyText(info->subCategories, kVst3SubCategories);
-  copyText(info->vendor, kProductVendor);
-  copyText(info->version, kProductVersion);
+  copyText(info->vendor, kVendorName);
+  copyText(info->version, kVersionText);
   copyText(info->sdkVersion, kVst3SdkVersion);
   return kResultOk;
 }
@@ -86,11 +86,11 @@ tresult KAPI PluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info) 
   if (info == nullptr || index != 0) return kInvalidArgument;
   *info = PClassInfoW{};
   fillCommon(info->cid, info->cardinality, info->category);
-  copyToUtf16(kProductName, info->name, 64);
+  copyToUtf16(kEffectName, info->name, 64);
   info->classFlags = 0;
   copyText(info->subCategories, kVst3SubCategories);
-  copyToUtf16(kProductVendor, info->vendor, 64);
-  copyToUtf16(kProductVersion, info->version, 64);
+  copyToUtf16(kVendorName, info->vendor, 64);
+  copyToUtf16(kVersionText, info->version, 64);
   copyToUtf16(kVst3SdkVersion, info->sdkVersion, 64);
   return kResultOk;
 }
