@@ -6,6 +6,7 @@
 
 #include "host_error.h"
 #include "vst2_effect.h"
+#include "vst3_effect.h"
 #if KELDARRO_HOST_LV2
 #include "lv2_effect.h"
 #endif
@@ -40,6 +41,7 @@ bool isLv2(const std::string& location) { return lowerExtension(location) == ".l
 bool isAnyOther(const std::string&) { return true; }
 
 std::unique_ptr<Effect> openVst2(const std::string& location) { return std::make_unique<Vst2Effect>(location); }
+std::unique_ptr<Effect> openVst3(const std::string& location) { return std::make_unique<Vst3Effect>(location); }
 
 #if KELDARRO_HOST_LV2
 constexpr auto openLv2 = openLv2Effect;
@@ -57,7 +59,7 @@ struct EffectLoader {
 // Asked in order; the first loader whose format names the location opens it.
 const EffectLoader kLoaders[] = {
     {"CLAP", isClap, nullptr},
-    {"VST 3", isVst3, nullptr},
+    {"VST 3", isVst3, openVst3},
     {"LV2", isLv2, openLv2},
     {"VST 2", isAnyOther, openVst2},
 };
