@@ -6,12 +6,12 @@
 # and take part when they are built; then the VST 3 builds are also compared
 # across targets as the VST 2 builds are (both Windows builds in every
 # scenario, Linux against them on the 64-bit path).
-# Usage: cross-format-identity.sh <build root> <Linux dist dir>
+# Usage: cross-format-identity.sh <VST 2 renderer> <Keldarro.so> <VST 3 renderer> <bundle>
+#                                 <build root> <dist dir of the Windows builds>
 set -eu
-builds=$1 dist=$2
+vst2_renderer=$1 so=$2 vst3_renderer=$3 bundle=$4 builds=$5 dist=$6
 here=$(cd "$(dirname "$0")" && pwd)
 wine_run=$here/../../cmake/wine-run
-bundle=$dist/vst3/Keldarro.vst3
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -24,8 +24,8 @@ report() {
   fi
 }
 
-"$builds/linux/tests/binary/render_scenarios" "$dist/Keldarro.so" > "$out/linux-vst2"
-"$builds/linux/tests/vst3/render_scenarios_vst3" "$bundle" > "$out/linux-vst3"
+"$vst2_renderer" "$so" > "$out/linux-vst2"
+"$vst3_renderer" "$bundle" > "$out/linux-vst3"
 report "linux: VST 3 vs VST 2" "$out/linux-vst3" "$out/linux-vst2"
 
 windows=0
@@ -38,7 +38,7 @@ for target in win64:Keldarro64.dll win32:Keldarro32.dll; do
     continue
   fi
   "$wine_run" "$vst2" "$dist/$dll" | tr -d '\r' > "$out/$preset-vst2"
-  "$wine_run" "$vst3" "$bundle" | tr -d '\r' > "$out/$preset-vst3"
+  "$wine_run" "$vst3" "$dist/vst3/Keldarro.vst3" | tr -d '\r' > "$out/$preset-vst3"
   report "$preset: VST 3 vs VST 2" "$out/$preset-vst3" "$out/$preset-vst2"
   windows=$((windows + 1))
 done
