@@ -1,0 +1,73 @@
+// The VST 3 DLLs loaded and unloaded over and over in one process, as hosts
+// do between scans and projects: each cycle, through the module's entry and
+// exit calls and one instance, must give back every thread-local-storage
+// index the load took. KELDARRO_LOAD_CYCLES sets the cycles (default 200).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "plugin_library.h"
+#include "vst3_host_objects.h"
+#include "vst3_interfaces.h"
+#include "vst3_module.h"
+
+namespace keldarro::testing {
+namespace {
+
+using namespace vst3;
+
+int cycles() {
+  const char* text = std::getenv("KELDARRO_LOAD_CYCLES");
+  const int n = text != nullptr ? std::atoi(text) : 0;
+  return n > 0 ? n : 200;
+}
+
+DWORD nextFreeTlsIndex() {
+  const DWORD index = TlsAlloc();
+  if (index != TLS_OUT_OF_INDEXES) TlsFree(index);
+  return index;
+}
+
+template <typename Function>
+Function exported(HMODULE dll, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name)));
+}
+
+TEST(Vst3LoadCycle, GivesBackEveryTlsIndex) {
+  const std::string path = vst2host::vst3BinaryPath(pathSeenByThisProgram(KELDARRO_VST3_BUNDLE));
+  const int n = cycles();
+  const DWORD before = nextFreeTlsIndex();
+  ASSERT_NE(before, TLS_OUT_OF_INDEXES);
+  for (int i = 0; i < n; ++i) {
+    HMODULE dll = LoadLibraryA(path.c_str());
+    ASSERT_NE(dll, nullptr) << "load " << i + 1 << " of " << path << " failed, error " << GetLastError();
+    auto initDll = exported<InitDllProc>(dll, "InitDll");
+    auto exitDll = exported<ExitDllProc>(dll, "ExitDll");
+    auto getFactory = exported<GetFactoryProc>(dll, "GetPluginFactory");
+    ASSERT_TRUE(initDll && exitDll && getFactory);
+    ASSERT_TRUE(initDll());
+    IPluginFactory* factory = getFactory();
+    ASSERT_NE(factory, nullptr);
+    PClassInfo info{};
+    ASSERT_EQ(factory->getClassInfo(0, &info), kResultOk);
+    void* object = nullptr;
+    ASSERT_EQ(factory->createInstance(reinterpret_cast<const char*>(info.cid), kIidIComponent.data(), &object),
+              kResultOk);
+    auto* component = static_cast<IComponent*>(object);
+    vst2host::HostContext context;
+    component->initialize(&context);
+    component->terminate();
+    EXPECT_EQ(component->release(), 0u);
+    factory->release();
+    ASSERT_TRUE(exitDll());
+    ASSERT_TRUE(FreeLibrary(dll));
+    ASSERT_EQ(GetModuleHandleA(path.c_str()), nullptr) << "still loaded after FreeLibrary";
+  }
+  EXPECT_EQ(nextFreeTlsIndex(), before) << "after " << n << " load and unload cycles";
+}
+
+}  // namespace
+}  // namespace keldarro::testing
