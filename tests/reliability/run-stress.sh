@@ -9,17 +9,22 @@
 #     under Wine, well past the 1088 TLS indices of a process, and 5000 more
 #     with an instance opened and closed in each cycle; Keldarro64.clap and
 #     Keldarro32.clap likewise, an instance run in every other cycle;
-#   - the concurrency test for a minute under ThreadSanitizer;
+#   - the VST 3 DLLs loaded and unloaded as often, through their entry and
+#     exit calls and one instance per cycle;
+#   - the concurrency tests (VST 2 and VST 3) for a minute each under
+#     ThreadSanitizer;
 #   - the fuzzer for ten minutes from the committed seeds, at low priority;
-#   - the CLAP face's fuzzer for five minutes from its seeds, likewise.
+#   - the CLAP face's fuzzer for five minutes from its seeds, likewise, and
+#     the VST 3 interfaces' fuzzer for two.
 # Override the lengths with STRESS_AUDIO_SECONDS, STRESS_THREAD_SECONDS,
-# STRESS_FUZZ_SECONDS and STRESS_CLAP_FUZZ_SECONDS, and the load cycles with
-# STRESS_LOAD_CYCLES.
+# STRESS_FUZZ_SECONDS, STRESS_CLAP_FUZZ_SECONDS and STRESS_VST3_FUZZ_SECONDS,
+# and the load cycles with STRESS_LOAD_CYCLES.
 set -eu
 cd "$(dirname "$0")/../.."
 audio=${STRESS_AUDIO_SECONDS:-600}
 threads=${STRESS_THREAD_SECONDS:-60}
 fuzz=${STRESS_FUZZ_SECONDS:-600}
+vst3_fuzz=${STRESS_VST3_FUZZ_SECONDS:-120}
 cycles=${STRESS_LOAD_CYCLES:-5000}
 clap_fuzz=${STRESS_CLAP_FUZZ_SECONDS:-300}
 dir=tests/reliability
@@ -42,8 +47,15 @@ for p in win64 win32; do
   KELDARRO_LOAD_CYCLES=$cycles cmake/wine-run build/$p/tests/clap/clap_load_cycle_tests.exe --gtest_brief=1
 done
 
+for p in win64 win32; do
+  echo "== $cycles load and unload cycles of the VST 3 DLL ($p, Wine)"
+  KELDARRO_LOAD_CYCLES=$cycles cmake/wine-run build/$p/tests/vst3/vst3_load_cycle_tests.exe --gtest_brief=1
+done
+
 echo "== concurrency for $threads s (linux-tsan)"
 KELDARRO_STRESS_SECONDS=$threads build/linux-tsan/$dir/reliability_concurrency_tests --gtest_brief=1
+echo "== VST 3 concurrency for $threads s (linux-tsan)"
+KELDARRO_STRESS_SECONDS=$threads build/linux-tsan/$dir/reliability_vst3_concurrency_tests --gtest_brief=1
 
 echo "== fuzzing for $fuzz s (linux-fuzz)"
 work=build/linux-fuzz/$dir/fuzz-corpus
@@ -58,3 +70,10 @@ artifacts=build/linux-fuzz/$dir/clap-fuzz-artifacts
 mkdir -p "$work" "$artifacts"
 nice -n 10 build/linux-fuzz/$dir/keldarro_clap_fuzz -max_total_time="$clap_fuzz" -max_len=2048 -timeout=20 \
   -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$dir/clap-corpus"
+
+echo "== fuzzing the VST 3 interfaces for $vst3_fuzz s (linux-fuzz)"
+work=build/linux-fuzz/$dir/vst3-fuzz-corpus
+artifacts=build/linux-fuzz/$dir/vst3-fuzz-artifacts
+mkdir -p "$work" "$artifacts"
+nice -n 10 build/linux-fuzz/$dir/keldarro_vst3_fuzz -max_total_time="$vst3_fuzz" -max_len=4096 -timeout=20 \
+  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work"

@@ -189,10 +189,7 @@ class Script {
                        asFloat >= 1000.0f && asFloat <= 1e7f;
     const tresult r = processor_->setupProcessing(&s);
     if (r != (valid ? kResultOk : kInvalidArgument)) return "setupProcessing answered " + std::to_string(r);
-    if (valid) {
-      rate_ = asFloat;
-      if (asFloat < 32000.0f) stableRatesOnly_ = false;
-    }
+    if (valid) rate_ = asFloat;
     return {};
   }
 
@@ -242,14 +239,22 @@ class Script {
     if (data.numOutputs == 1 && outBus.silenceFlags != 0) return "silence flags left set";
     if (!inPlace && std::memcmp(inputCopy.data(), storage.data(), inputCopy.size() * sizeof(Sample)) != 0)
       return "separate input buffers were written";
-    if (stableRatesOnly_) {
+    // The bound holds for filter states built by the design in force: it is
+    // checked while every block so far ran at one rate with stable stages.
+    if (processedRate_ != 0.0f && processedRate_ != rate_) boundHolds_ = false;
+    if (rate_ < 32000.0f) boundHolds_ = false;
+    processedRate_ = rate_;
+    if (boundHolds_) {
       const auto found = bounds_.find(rate_);
       const OutputBound bound =
           found != bounds_.end() ? found->second : (bounds_[rate_] = outputBound(rate_, 1.0));
       const double limit = sizeof(Sample) == sizeof(float) ? bound.floatPath : bound.doublePath;
       for (int32 c = 0; c < std::min(outChannels, 2); ++c)
         for (int32 f = 0; f < frames && data.numOutputs == 1; ++f)
-          if (!(std::fabs(static_cast<double>(outs[c][f])) <= limit)) return "output beyond the chain's bound";
+          if (!(std::fabs(static_cast<double>(outs[c][f])) <= limit))
+            return "output " + std::to_string(static_cast<double>(outs[c][f])) + " beyond the chain's bound " +
+                   std::to_string(limit) + " at " + std::to_string(rate_) + " Hz, channel " + std::to_string(c) +
+                   ", frame " + std::to_string(f) + " of " + std::to_string(frames);
     }
     return checkValues();
   }
@@ -270,7 +275,8 @@ class Script {
   vst2host::HostContext context_;
   vst2host::ComponentHandler handler_;
   float rate_ = 44100.0f;
-  bool stableRatesOnly_ = true;
+  float processedRate_ = 0.0f;
+  bool boundHolds_ = true;
   std::map<float, OutputBound> bounds_;
 };
 

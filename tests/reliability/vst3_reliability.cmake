@@ -21,3 +21,7 @@ if(KELDARRO_FUZZ)
                    ${vst3_fuzz_work})
   set_tests_properties(reliability_vst3_fuzz_short PROPERTIES LABELS "reliability;fuzz")
 endif()
+
+# Its own allocation functions: counts what the object takes from the heap.
+keldarro_add_test(reliability_vst3_memory_tests SOURCES vst3_memory_test.cpp LIBS keldarro_vst3_adapter keldarro_host)
+set_tests_properties(reliability_vst3_memory_tests PROPERTIES LABELS "reliability")
