@@ -1,5 +1,7 @@
 #include "queue_points.h"
 
+#include <cmath>
+
 namespace vst3 {
 
 QueuePoints::QueuePoints(IParameterChanges* changes, int32 parameterCount, int32 frames, PointTarget& target)
@@ -31,7 +33,8 @@ bool QueuePoints::readPending(Queue& q) {
     int32 offset = 0;
     ParamValue value = 0.0;
     const tresult result = q.queue->getPoint(q.next++, &offset, &value);
-    if (result != kResultOk) continue;
+    // A NaN is no value: it is refused, and so does not cut the block.
+    if (result != kResultOk || std::isnan(value)) continue;
     if (offset < 0) offset = 0;
     if (frames_ > 0 && offset >= frames_) offset = frames_ - 1;
     q.offset = offset;

@@ -23,7 +23,8 @@ class QueuePoints {
   // beyond the first kMaxQueues of ours (a host sends one per parameter) are
   // applied at the block's start with their last point. Points outside the
   // block are clamped into it; points given out of order take effect at the
-  // frame reached when they are read.
+  // frame reached when they are read; NaN points and points the queue will
+  // not give are skipped.
   static constexpr int32 kMaxQueues = 16;
 
   QueuePoints(IParameterChanges* changes, int32 parameterCount, int32 frames, PointTarget& target);

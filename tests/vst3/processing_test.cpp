@@ -155,6 +155,16 @@ TEST(Processing, OddPointsAndEmptyBlocks) {
   ASSERT_EQ(processThrough(p.instance.processor, io, io, 256), kResultOk);
   EXPECT_TRUE(buffer == throughCore(p.core, input, 0, 256));
 
+  // A point that changes nothing (a NaN) does not cut the block.
+  vst2host::ParameterChangeList nothing;
+  nothing.add(2, 40, std::numeric_limits<double>::quiet_NaN());
+  nothing.add(9, 20, 0.5);
+  const StereoBuffer<double> input1 = testSignal<double>(128, 192);
+  StereoBuffer<double> b1 = input1;
+  double* io1[2] = {b1.channel(0), b1.channel(1)};
+  ASSERT_EQ(processThrough(p.instance.processor, io1, io1, 64, &nothing), kResultOk);
+  EXPECT_TRUE(b1 == throughCore(p.core, input1, 0, 64));
+
   // A point past the end of a real block lands on its last frame.
   vst2host::ParameterChangeList late;
   late.add(0, 5000, 0.9);
