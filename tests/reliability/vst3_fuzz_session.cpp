@@ -10,6 +10,7 @@
 #include "byte_reader.h"
 #include "output_bound.h"
 #include "plugin_factory.h"
+#include "sample_rate_rule.h"
 #include "vst3_host_objects.h"
 
 namespace keldarro::reliability {
@@ -185,8 +186,7 @@ class Script {
     ProcessSetup s{static_cast<int32>(in_.u8() % 4), static_cast<int32>(in_.u8() % 3),
                    static_cast<int16_t>(in_.u16()), sampleRate(in_)};
     const float asFloat = static_cast<float>(s.sampleRate);
-    const bool valid = s.maxSamplesPerBlock > 0 && s.symbolicSampleSize < 2 && std::isfinite(asFloat) &&
-                       asFloat >= 1000.0f && asFloat <= 1e7f;
+    const bool valid = s.maxSamplesPerBlock > 0 && s.symbolicSampleSize < 2 && isAcceptedSampleRate(asFloat);
     const tresult r = processor_->setupProcessing(&s);
     if (r != (valid ? kResultOk : kInvalidArgument)) return "setupProcessing answered " + std::to_string(r);
     if (valid) rate_ = asFloat;
