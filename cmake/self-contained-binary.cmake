@@ -15,7 +15,11 @@
 #  - Windows: the C++ runtime, libgcc and MinGW's C runtime extras are
 #    linked in, as for every program of the build (compiler-flags.cmake), so
 #    a DLL imports from system DLLs only; release DLLs are stripped of the
-#    debugging sections those static libraries carry.
+#    debugging sections those static libraries carry. The linked-in C++
+#    runtime allocates its exception-handling pool at load as on Linux; the
+#    DLL entry this function adds (plugin/dll_main.cpp) gives it back when
+#    the DLL is unloaded, so a load and unload cycle costs nothing, and the
+#    formats' own sources define no DllMain.
 #    The runtime comes from the cross compiler's win32 thread model rather
 #    than the posix one the rest of the build uses. The posix runtime brings
 #    winpthreads along, which takes a thread-local-storage index the first
@@ -67,6 +71,8 @@ function(keldarro_self_contained_binary target)
     message(FATAL_ERROR "keldarro_self_contained_binary: ${target} is a ${type}, not a plug-in binary")
   endif()
   if(WIN32)
+    # The DLL's entry for load and unload, the same in every format's DLL.
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/plugin/dll_main.cpp)
     # -B puts that directory's crtbegin.o, crtend.o, libstdc++, libgcc and
     # libgcc_eh ahead of the posix model's.
     target_link_options(${target} PRIVATE

@@ -1,15 +1,20 @@
 // A host may load and unload a plug-in DLL many times in one process (a scan,
 // then each time a project opens it). Each cycle must give back what the load
 // took; the thread-local-storage indices are the scarcest of that (1088 per
-// process), and a DLL that keeps one per load makes a later load fail.
+// process), and a DLL that keeps one per load makes a later load fail. The
+// heap memory is the other: the C++ runtime linked into the DLL mallocs an
+// exception-handling pool at every load (about 73 KB in a 64-bit DLL, 18.5 KB
+// in a 32-bit one).
 // KELDARRO_LOAD_CYCLES sets the number of cycles (default 200).
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "aeffect.h"
 #include "plugin_library.h"
@@ -31,6 +36,23 @@ DWORD nextFreeTlsIndex() {
   return index;
 }
 
+// The bytes in use in all of the process's heaps, the C runtime's malloc
+// heap among them. (Wine reports no change in the process's private bytes
+// for what a heap hands out, so those cannot show a leak here.)
+std::size_t heapBytesInUse() {
+  std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 8);
+  heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+  std::size_t total = 0;
+  for (HANDLE heap : heaps) {
+    if (!HeapLock(heap)) continue;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry))
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) total += entry.cbData;
+    HeapUnlock(heap);
+  }
+  return total;
+}
+
 VstIntPtr VSTCALLBACK versionOnlyHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
   return opcode == audioMasterVersion ? kVstVersion : 0;
 }
@@ -45,29 +67,51 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class LoadCycle : public ::testing::TestWithParam<Case> {};
+class LoadCycle : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override { path_ = pathSeenByThisProgram(KELDARRO_BINARY_PATH); }
+
+  // n cycles of load, use and unload; each must really unload.
+  void cycle(int n) {
+    for (int i = 0; i < n; ++i) {
+      HMODULE dll = LoadLibraryA(path_.c_str());
+      ASSERT_NE(dll, nullptr) << "load " << i + 1 << " of " << path_ << " failed, error " << GetLastError();
+      if (GetParam().use == Use::OpenAndCloseInstance) {
+        auto entry = reinterpret_cast<VstPluginMainProc>(
+            reinterpret_cast<void (*)()>(GetProcAddress(dll, "VSTPluginMain")));
+        ASSERT_NE(entry, nullptr);
+        AEffect* effect = entry(versionOnlyHost);
+        ASSERT_NE(effect, nullptr);
+        effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+      }
+      ASSERT_TRUE(FreeLibrary(dll));
+      ASSERT_EQ(GetModuleHandleA(path_.c_str()), nullptr) << "still loaded after FreeLibrary";
+    }
+  }
+
+  std::string path_;
+};
 
 TEST_P(LoadCycle, GivesBackEveryTlsIndex) {
-  const std::string path = pathSeenByThisProgram(KELDARRO_BINARY_PATH);
   const int n = cycles();
   const DWORD before = nextFreeTlsIndex();
   ASSERT_NE(before, TLS_OUT_OF_INDEXES);
-  for (int i = 0; i < n; ++i) {
-    HMODULE dll = LoadLibraryA(path.c_str());
-    ASSERT_NE(dll, nullptr) << "load " << i + 1 << " of " << path << " failed, error " << GetLastError();
-    if (GetParam().use == Use::OpenAndCloseInstance) {
-      auto entry = reinterpret_cast<VstPluginMainProc>(
-          reinterpret_cast<void (*)()>(GetProcAddress(dll, "VSTPluginMain")));
-      ASSERT_NE(entry, nullptr);
-      AEffect* effect = entry(versionOnlyHost);
-      ASSERT_NE(effect, nullptr);
-      effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
-      effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-    }
-    ASSERT_TRUE(FreeLibrary(dll));
-    ASSERT_EQ(GetModuleHandleA(path.c_str()), nullptr) << "still loaded after FreeLibrary";
-  }
-  EXPECT_EQ(nextFreeTlsIndex(), before) << "after " << n << " load and unload cycles of " << fileNameOf(path);
+  ASSERT_NO_FATAL_FAILURE(cycle(n));
+  EXPECT_EQ(nextFreeTlsIndex(), before) << "after " << n << " load and unload cycles of " << fileNameOf(path_);
+}
+
+TEST_P(LoadCycle, GivesBackItsHeapMemory) {
+  // The first cycle may leave what the process keeps once for any DLL.
+  ASSERT_NO_FATAL_FAILURE(cycle(1));
+  const int n = cycles();
+  const std::size_t before = heapBytesInUse();
+  ASSERT_NO_FATAL_FAILURE(cycle(n));
+  const std::size_t after = heapBytesInUse();
+  // Less than one cycle's pool in the smaller, 32-bit DLL.
+  EXPECT_LT(after, before + 16u * 1024u)
+      << (after > before ? after - before : 0) << " bytes more in use after " << n
+      << " load and unload cycles of " << fileNameOf(path_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Uses, LoadCycle,
