@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "aeffect.h"
+#include "heap_bytes_in_use.h"
 #include "plugin_library.h"
 
 namespace keldarro::testing {
@@ -34,23 +34,6 @@ DWORD nextFreeTlsIndex() {
   const DWORD index = TlsAlloc();
   if (index != TLS_OUT_OF_INDEXES) TlsFree(index);
   return index;
-}
-
-// The bytes in use in all of the process's heaps, the C runtime's malloc
-// heap among them. (Wine reports no change in the process's private bytes
-// for what a heap hands out, so those cannot show a leak here.)
-std::size_t heapBytesInUse() {
-  std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 8);
-  heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
-  std::size_t total = 0;
-  for (HANDLE heap : heaps) {
-    if (!HeapLock(heap)) continue;
-    PROCESS_HEAP_ENTRY entry{};
-    while (HeapWalk(heap, &entry))
-      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) total += entry.cbData;
-    HeapUnlock(heap);
-  }
-  return total;
 }
 
 VstIntPtr VSTCALLBACK versionOnlyHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
@@ -108,8 +91,7 @@ TEST_P(LoadCycle, GivesBackItsHeapMemory) {
   const std::size_t before = heapBytesInUse();
   ASSERT_NO_FATAL_FAILURE(cycle(n));
   const std::size_t after = heapBytesInUse();
-  // Less than one cycle's pool in the smaller, 32-bit DLL.
-  EXPECT_LT(after, before + 16u * 1024u)
+  EXPECT_LT(after, before + kHeapGrowthBound)
       << (after > before ? after - before : 0) << " bytes more in use after " << n
       << " load and unload cycles of " << fileNameOf(path_);
 }

@@ -1,16 +1,19 @@
 // A host loads and unloads a .clap many times in one process (scans, then
 // each project that uses it). Each cycle must give back what it took, the
 // thread-local-storage indices above all (1088 per process): one kept per
-// load makes a later load fail. KELDARRO_LOAD_CYCLES sets the number of
-// cycles (default 200).
+// load makes a later load fail. The heap memory too: the C++ runtime linked
+// into the DLL mallocs an exception-handling pool at every load.
+// KELDARRO_LOAD_CYCLES sets the number of cycles (default 200).
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 
 #include "clap_test_host.h"
+#include "heap_bytes_in_use.h"
 #include "plugin_library.h"
 
 namespace keldarro::testing {
@@ -29,11 +32,12 @@ DWORD nextFreeTlsIndex() {
   return index;
 }
 
-TEST(ClapLoadCycle, EachCycleGivesBackItsTlsIndicesAndTheLibrary) {
+TEST(ClapLoadCycle, EachCycleGivesBackItsTlsIndicesHeapMemoryAndTheLibrary) {
   const std::string path = pathSeenByThisProgram(KELDARRO_CLAP_PATH);
   const int n = cycles();
   const DWORD before = nextFreeTlsIndex();
   ASSERT_NE(before, TLS_OUT_OF_INDEXES);
+  const std::size_t heapBefore = heapBytesInUse();
   for (int i = 0; i < n; ++i) {
     // Load, entry init, on every other cycle an instance made, activated,
     // run and destroyed, entry deinit, unload: what a host does for a
@@ -57,6 +61,10 @@ TEST(ClapLoadCycle, EachCycleGivesBackItsTlsIndicesAndTheLibrary) {
     ASSERT_EQ(GetModuleHandleA(path.c_str()), nullptr) << "still loaded after FreeLibrary";
   }
   EXPECT_EQ(nextFreeTlsIndex(), before) << "after " << n << " load and unload cycles of " << fileNameOf(path);
+  const std::size_t heapAfter = heapBytesInUse();
+  EXPECT_LT(heapAfter, heapBefore + kHeapGrowthBound)
+      << (heapAfter > heapBefore ? heapAfter - heapBefore : 0) << " bytes more in use after " << n
+      << " load and unload cycles of " << fileNameOf(path);
 }
 
 }  // namespace
