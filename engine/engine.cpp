@@ -8,6 +8,7 @@
 #include "filter_pass.h"
 #include "frame_runs.h"
 #include "generator.h"
+#include "guard_pass.h"
 #include "output_stage.h"
 #include "signal_chain.h"
 
@@ -24,7 +25,7 @@ template <int32_t kRun, int32_t kBefore>
 struct RunBuffers {
   ControlRun<kRun> control;
   StereoValue guarded[kRun];
-  GeneratorPair stepped[kRun];  // for the dither: the generators of each frame
+  PackedGenerators stepped[kRun];  // for the dither: the generators of each frame
   StereoValue mixes[kRun];
   // a0 times stage A's inputs, and the inputs, from kBefore frames before
   // the run on.
@@ -80,7 +81,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   const bool glidesKept = glides.fits(sampleFrames);
   GlideCache::Values& glided = glidesKept ? glides.values() : glides.scratch();
   StereoValue(&guarded)[kRun] = buffers.guarded;
-  GeneratorPair(&stepped)[kRun] = buffers.stepped;
+  PackedGenerators(&stepped)[kRun] = buffers.stepped;
   StereoValue(&scaledBlocked)[kRun + kBefore] = buffers.scaledBlocked;
   StereoValue(&blocked)[kRun + kBefore] = buffers.blocked;
   StereoValue(&mixes)[kRun] = buffers.mixes;
@@ -114,59 +115,30 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // Stage A's inputs from two frames before the run on, and a0 times each.
     blocked[0] = chain.stageA.in2, blocked[1] = chain.stageA.in1;
     scaledBlocked[0] = stages.a0 * blocked[0], scaledBlocked[1] = stages.a0 * blocked[1];
-    // The resampler and the mix; the DC blocker goes with the filters, whose
-    // short recursions leave room beside its own. Every input of the run is
-    // read before any output of it is written: the host may process in
-    // place.
+    // The inputs and their guard, then the resampler and the mix; the DC
+    // blocker goes with the filters, whose short recursions leave room
+    // beside its own. Every input of the run is read before any output of it
+    // is written: the host may process in place.
     {
-      // The generators have stepped past the run's first `generatorsAt`
-      // frames. The dither needs them at every frame; the 64-bit path only
-      // where an input is not music, and in a long call leaps them over the
-      // rest of the run at its end, which takes them out of the vector work
-      // of every frame. A short call steps them: its leap would cost more.
-      int32_t generatorsAt = 0;
-      auto generatorsBefore = [&](int32_t j) {
+      const Guard guard = loadRun(&inL[first], &inR[first], count, guarded);
+      // The dither needs the generators at every frame, the 64-bit path only
+      // where an input is not music. In a long call it leaps them over the
+      // runs of music, which takes them out of the work of every frame; a
+      // short call steps them: its leap would cost more.
+      if (kDithered || !kLeap || guard != Guard::kNothing) {
         if (kLeap && generatorsBehind > 0) {
           chain.generators = leapBy(chain.generators, generatorsBehind);
           generatorsBehind = 0;
         }
-        for (; generatorsAt < j; ++generatorsAt) chain.generators = xorshiftStep(chain.generators);
-        return chain.generators;
-      };
-      auto frameAt = [&](int32_t j, StereoValue x) {
-        if constexpr (!kLeap) {
-          chain.generators = xorshiftStep(chain.generators);
-          if constexpr (kDithered) stepped[j] = chain.generators;
-          generatorsAt = j + 1;
-        }
-        guarded[j] = x;
-        mixes[j] = resampleAndMix(chain, control, j, x);
-      };
-      // Two frames at a time, their four samples tested at once.
-      int32_t j = 0;
-      for (; j + 1 < count; j += 2) {
-        StereoValue x0, x1;
-        if (!loadFrames(&inL[first + j], &inR[first + j], x0, x1)) {
-          const GeneratorPair before = generatorsBefore(j);
-          x0 = guardUnusualInput(x0, before);
-          x1 = guardUnusualInput(x1, xorshiftStep(before));
-        }
-        frameAt(j, x0);
-        frameAt(j + 1, x1);
-      }
-      if (j < count) {
-        const int32_t i = first + j;
-        StereoValue x = pairOf(static_cast<double>(inL[i]), static_cast<double>(inR[i]));
-        if (!isMusic(x)) x = guardUnusualInput(x, generatorsBefore(j));
-        frameAt(j, x);
-      }
-      if constexpr (kLeap) {
-        generatorsBehind += count - generatorsAt;
+        chain.generators = guardRun<Math, kDithered>(guard, chain.generators, count, guarded, stepped);
+      } else {
+        generatorsBehind += count;
         if (generatorsBehind > kLongestLeap - kRun) {
           chain.generators = leapBy(chain.generators, generatorsBehind);
           generatorsBehind = 0;
         }
       }
+      for (int32_t j = 0; j < count; ++j) mixes[j] = resampleAndMix(chain, control, j, guarded[j]);
     }
     // The DC blocker and the filters, without the flushes in their
     // recursions unless a run has needed them lately; a run that needs them
@@ -234,7 +206,8 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
           clearOverflowedChannels(chain, finite);
           z = keepWhere(finite, z);
         }
-        storeSteppedFrame<Math>(z, kDithered ? stepped[j] : GeneratorPair{}, outL[first + j], outR[first + j]);
+        storeSteppedFrame<Math>(z, kDithered ? unpacked(stepped[j]) : GeneratorPair{}, outL[first + j],
+                               outR[first + j]);
       }
     }
   }

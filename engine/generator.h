@@ -104,6 +104,19 @@ inline GeneratorPair xorshiftStep(GeneratorPair g) {
   return {s};
 }
 
+// A frame's two states in eight bytes, the low pair of a register's lanes,
+// as a run's buffer holds them for the dither.
+struct PackedGenerators {
+  uint32_t left, right;
+};
+
+inline void pack(PackedGenerators& to, __m128i states) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&to), states);
+}
+inline GeneratorPair unpacked(const PackedGenerators& from) {
+  return {_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&from))};
+}
+
 // Out of line: the signal path calls it where few of its values are live.
 __attribute__((noinline)) inline GeneratorPair leapBy(GeneratorPair g, int32_t steps) {
   return generatorPair(leapBy(leftOf(g), steps), leapBy(rightOf(g), steps));

@@ -153,16 +153,17 @@ KELDARRO_ALWAYS_INLINE void storeFrame(StereoValue z, GeneratorPair& generators,
 // in the full form, and so do the runs after it (`special` on entry) until
 // one has no such value. Returns whether this run had one.
 template <typename Pick>
-KELDARRO_ALWAYS_INLINE bool ditherRun(const StereoValue* filtered, const GeneratorPair* stepped, int32_t count,
+KELDARRO_ALWAYS_INLINE bool ditherRun(const StereoValue* filtered, const PackedGenerators* packed, int32_t count,
                                       float* outL, float* outR, bool special) {
+  auto stepped = [packed](int32_t j) KELDARRO_ALWAYS_INLINE_LAMBDA { return unpacked(packed[j]); };
   const StereoValue noneYet = both(std::numeric_limits<double>::infinity());
   StereoValue smallest = noneYet, largest = both(0.0);
   if (!special) {
     int32_t j = 0;
     for (; j + 1 < count; j += 2)
-      storeNormalFrames(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[j], &outR[j], smallest,
+      storeNormalFrames(filtered[j], stepped(j), filtered[j + 1], stepped(j + 1), &outL[j], &outR[j], smallest,
                         largest);
-    if (j < count) storeRounded(normalDitherToFloat(filtered[j], stepped[j], smallest, largest), outL[j], outR[j]);
+    if (j < count) storeRounded(normalDitherToFloat(filtered[j], stepped(j), smallest, largest), outL[j], outR[j]);
     if (allNormal(smallest, largest)) return false;
     smallest = noneYet, largest = both(0.0);
   }
@@ -170,11 +171,11 @@ KELDARRO_ALWAYS_INLINE bool ditherRun(const StereoValue* filtered, const Generat
   for (; j + 1 < count; j += 2) {
     notePower(filtered[j], smallest, largest);
     notePower(filtered[j + 1], smallest, largest);
-    storeSteppedFrames<Pick>(filtered[j], stepped[j], filtered[j + 1], stepped[j + 1], &outL[j], &outR[j]);
+    storeSteppedFrames<Pick>(filtered[j], stepped(j), filtered[j + 1], stepped(j + 1), &outL[j], &outR[j]);
   }
   if (j < count) {
     notePower(filtered[j], smallest, largest);
-    storeSteppedFrame<Pick>(filtered[j], stepped[j], outL[j], outR[j]);
+    storeSteppedFrame<Pick>(filtered[j], stepped(j), outL[j], outR[j]);
   }
   return !allNormal(smallest, largest);
 }

@@ -1,0 +1,255 @@
+// The input guard of a run, in passes of its own ahead of the resampler: the
+// inputs are read and widened into the run's buffer with a note of what the
+// guard will have to replace, and where it has anything to replace, or where
+// the dither needs the generators of every frame, one pass steps the
+// generators through the run and puts each replacement in its frame's place.
+//
+// Silence is common (gaps between takes, tails, muted parts) and every frame
+// of it needs its generator state, so the generators cannot leap over a
+// silent run as they do over music. Their steps are a serial chain, though,
+// whose six operations a frame wait on each other: the pass splits the run
+// into eight parts, leaps to the start of each with the generator tables,
+// and steps the eight chains side by side, two in each register, so that
+// the chain is an eighth as long and each instruction steps two frames.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "generator.h"
+#include "signal_chain.h"
+#include "stereo_value.h"
+
+namespace keldarro {
+
+// What the guard has to do in a run.
+enum class Guard {
+  kNothing,        // every input is music
+  kEverything,     // every input is below the guard, or not a number
+  kSome,           // some inputs of each kind, none of them infinite
+  kSomeInfinite,   // some of each, with an infinite one among them
+};
+
+// The notes of a run's inputs: all ones in the lanes where every magnitude so
+// far was at least the guard's threshold (a NaN clears its lane), and the
+// largest magnitude so far that was a number (maxpd hands on its second
+// operand where the first is a NaN, so a NaN leaves it as it was).
+struct InputNotes {
+  __m128d above;
+  __m128d largest;
+};
+
+KELDARRO_ALWAYS_INLINE InputNotes noNotesYet() {
+  return {_mm_castsi128_pd(_mm_set1_epi32(-1)), _mm_setzero_pd()};
+}
+
+KELDARRO_ALWAYS_INLINE void noteMagnitudes(__m128d magnitude, __m128d threshold, InputNotes& notes) {
+  notes.above = _mm_and_pd(notes.above, _mm_cmpge_pd(magnitude, threshold));
+  notes.largest = _mm_max_pd(magnitude, notes.largest);
+}
+
+KELDARRO_ALWAYS_INLINE void noteMagnitudes(__m128 magnitude, __m128 threshold, InputNotes& notes) {
+  notes.above = _mm_and_pd(notes.above, _mm_castps_pd(_mm_cmpge_ps(magnitude, threshold)));
+  notes.largest = _mm_castps_pd(_mm_max_ps(magnitude, _mm_castpd_ps(notes.largest)));
+}
+
+// A music input is at least the threshold and finite; a NaN or an input
+// below the threshold is replaced outright; an infinite one is replaced too,
+// and is the only kind that the test against the threshold alone lets pass.
+KELDARRO_ALWAYS_INLINE Guard guardOf(bool allAbove, bool allFinite, bool allBelow) {
+  if (allAbove && allFinite) return Guard::kNothing;
+  if (allBelow) return Guard::kEverything;
+  return allFinite ? Guard::kSome : Guard::kSomeInfinite;
+}
+
+KELDARRO_ALWAYS_INLINE Guard guardOf(const InputNotes& n, double) {
+  const __m128d largest = n.largest;
+  return guardOf(_mm_movemask_pd(n.above) == 3,
+                 _mm_movemask_pd(_mm_cmplt_pd(largest, _mm_set1_pd(std::numeric_limits<double>::infinity()))) == 3,
+                 _mm_movemask_pd(_mm_cmplt_pd(largest, _mm_set1_pd(kInputGuardBelow))) == 3);
+}
+
+KELDARRO_ALWAYS_INLINE Guard guardOf(const InputNotes& n, float) {
+  const __m128 largest = _mm_castpd_ps(n.largest);
+  return guardOf(_mm_movemask_ps(_mm_castpd_ps(n.above)) == 15,
+                 _mm_movemask_ps(_mm_cmplt_ps(largest, _mm_set1_ps(std::numeric_limits<float>::infinity()))) == 15,
+                 _mm_movemask_ps(_mm_cmplt_ps(largest, _mm_set1_ps(kInputGuardBelowFloat))) == 15);
+}
+
+// The run's inputs from the host's channel buffers into `x`, each frame a
+// pair of its channels, widened to double; returns what the guard has to do
+// with them.
+KELDARRO_ALWAYS_INLINE Guard loadRun(const double* left, const double* right, int32_t count, StereoValue* x) {
+  InputNotes notes = noNotesYet();
+  const __m128d threshold = _mm_set1_pd(kInputGuardBelow);
+  int32_t j = 0;
+  for (; j + 1 < count; j += 2) {
+    const __m128d l = _mm_loadu_pd(left + j), r = _mm_loadu_pd(right + j);
+    x[j] = {_mm_unpacklo_pd(l, r)};
+    x[j + 1] = {_mm_unpackhi_pd(l, r)};
+    noteMagnitudes(absOf({l}).v, threshold, notes);
+    noteMagnitudes(absOf({r}).v, threshold, notes);
+  }
+  if (j < count) {
+    // The frame's pair in both lanes: the notes take each sample twice.
+    const __m128d frame = _mm_loadh_pd(_mm_load_sd(left + j), right + j);
+    x[j] = {frame};
+    noteMagnitudes(absOf({frame}).v, threshold, notes);
+  }
+  return guardOf(notes, double{});
+}
+
+// Floats widen to doubles exactly; the notes are taken on the floats, four
+// at a time, against the smallest float that the guard passes.
+KELDARRO_ALWAYS_INLINE Guard loadRun(const float* left, const float* right, int32_t count, StereoValue* x) {
+  InputNotes notes = noNotesYet();
+  const __m128 threshold = _mm_set1_ps(kInputGuardBelowFloat);
+  const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  int32_t j = 0;
+  for (; j + 1 < count; j += 2) {
+    const __m128 l = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left + j)));
+    const __m128 r = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(right + j)));
+    const __m128 frames = _mm_unpacklo_ps(l, r);  // left 0, right 0, left 1, right 1
+    x[j] = {_mm_cvtps_pd(frames)};
+    x[j + 1] = {_mm_cvtps_pd(_mm_movehl_ps(frames, frames))};
+    noteMagnitudes(_mm_and_ps(frames, magnitudeMask), threshold, notes);
+  }
+  if (j < count) {
+    // The frame's pair twice over.
+    const __m128 l = _mm_load_ss(left + j), r = _mm_load_ss(right + j);
+    const __m128 frame = _mm_unpacklo_ps(l, r);
+    x[j] = {_mm_cvtps_pd(frame)};
+    noteMagnitudes(_mm_and_ps(_mm_movelh_ps(frame, frame), magnitudeMask), threshold, notes);
+  }
+  return guardOf(notes, float{});
+}
+
+// The guard's replacement values for the frames whose generator states are
+// the low and the high pair of `states`: state × kInputGuardScale, the state
+// taken exactly as 2^52 + state (in the low half of a double with the
+// exponent of 2^52) less 2^52.
+KELDARRO_ALWAYS_INLINE StereoValue replacementOf(__m128i statePair) {
+  const StereoValue biased = {_mm_castsi128_pd(statePair)};
+  return (biased - both(0x1p52)) * both(kInputGuardScale);
+}
+KELDARRO_ALWAYS_INLINE StereoValue lowReplacement(__m128i states) {
+  return replacementOf(_mm_unpacklo_epi32(states, _mm_set1_epi32(0x43300000)));
+}
+KELDARRO_ALWAYS_INLINE StereoValue highReplacement(__m128i states) {
+  return replacementOf(_mm_unpackhi_epi32(states, _mm_set1_epi32(0x43300000)));
+}
+
+// One frame's guarded input from its input and its replacement, as the guard
+// has to treat the run.
+template <typename Pick, Guard kGuard>
+KELDARRO_ALWAYS_INLINE void guardFrame(StereoValue& x, StereoValue replacement) {
+  if constexpr (kGuard == Guard::kEverything) {
+    x = replacement;
+  } else if constexpr (kGuard == Guard::kSome) {
+    // A NaN fails the comparison and is replaced.
+    const __m128d music = _mm_cmpge_pd(absOf(x).v, _mm_set1_pd(kInputGuardBelow));
+    x = {Pick::pick(music, x.v, replacement.v)};
+  } else if constexpr (kGuard == Guard::kSomeInfinite) {
+    x = {Pick::pick(musicLanes(x.v), x.v, replacement.v)};
+  }
+}
+
+// The starts of the chains of a run split into kChains parts of `part`
+// frames: the state after i · part steps for chain i. Each is a leap from an
+// earlier one, as few of them after each other as there can be.
+template <int kChains>
+KELDARRO_ALWAYS_INLINE void chainStarts(GeneratorPair start, int32_t part, GeneratorPair* starts) {
+  static_assert(kChains == 4 || kChains == 8, "chains in pairs of pairs");
+  starts[0] = start;
+  starts[1] = leapBy(start, part);
+  starts[2] = leapBy(start, 2 * part);
+  starts[3] = leapBy(starts[1], 2 * part);
+  if constexpr (kChains == 8) {
+    starts[4] = leapBy(start, 4 * part);
+    starts[5] = leapBy(starts[1], 4 * part);
+    starts[6] = leapBy(starts[2], 4 * part);
+    starts[7] = leapBy(starts[3], 4 * part);
+  }
+}
+
+// Runs this long go in eight chains, runs from a quarter of that in four;
+// shorter ones step one chain, since the leaps to the parts would cost more.
+constexpr int32_t kEightChainsFrom = 64;
+constexpr int32_t kFourChainsFrom = 16;
+
+// Steps the generators through a run of `count` frames from `start`, with
+// each frame's input in `x` guarded as `kGuard` says (frame j's input is
+// replaced by the state after j steps), and, where `kStore`, each frame's
+// state after its step in `stepped`, for the dither. Returns the state after
+// the run, or after its first kChains · (count / kChains) frames when
+// kChains is above 1.
+template <typename Pick, Guard kGuard, bool kStore, int kChains>
+KELDARRO_ALWAYS_INLINE GeneratorPair guardChains(GeneratorPair start, int32_t count, StereoValue* x,
+                                                 PackedGenerators* stepped) {
+  if constexpr (kChains == 1) {
+    GeneratorPair g = start;
+    for (int32_t j = 0; j < count; ++j) {
+      guardFrame<Pick, kGuard>(x[j], lowReplacement(g.states));
+      g = xorshiftStep(g);
+      if constexpr (kStore) pack(stepped[j], g.states);
+    }
+    return g;
+  } else {
+    // Two chains to a register, the frame of the even one in the low pair of
+    // lanes.
+    constexpr int kRegisters = kChains / 2;
+    const int32_t part = count / kChains;
+    GeneratorPair starts[kChains];
+    chainStarts<kChains>(start, part, starts);
+    __m128i chains[kRegisters];
+    for (int r = 0; r < kRegisters; ++r) chains[r] = _mm_unpacklo_epi64(starts[2 * r].states, starts[2 * r + 1].states);
+    for (int32_t k = 0; k < part; ++k) {
+      for (int r = 0; r < kRegisters; ++r) {
+        guardFrame<Pick, kGuard>(x[2 * r * part + k], lowReplacement(chains[r]));
+        guardFrame<Pick, kGuard>(x[(2 * r + 1) * part + k], highReplacement(chains[r]));
+      }
+      for (int r = 0; r < kRegisters; ++r) chains[r] = xorshiftStep(GeneratorPair{chains[r]}).states;
+      if constexpr (kStore) {
+        for (int r = 0; r < kRegisters; ++r) {
+          pack(stepped[2 * r * part + k], chains[r]);
+          pack(stepped[(2 * r + 1) * part + k], _mm_unpackhi_epi64(chains[r], chains[r]));
+        }
+      }
+    }
+    return {_mm_unpackhi_epi64(chains[kRegisters - 1], chains[kRegisters - 1])};
+  }
+}
+
+template <typename Pick, Guard kGuard, bool kStore>
+KELDARRO_ALWAYS_INLINE GeneratorPair guardRun(GeneratorPair start, int32_t count, StereoValue* x,
+                                              PackedGenerators* stepped) {
+  int32_t done = 0;
+  GeneratorPair g = start;
+  if (count >= kEightChainsFrom) {
+    g = guardChains<Pick, kGuard, kStore, 8>(g, count, x, stepped);
+    done = count / 8 * 8;
+  } else if (count >= kFourChainsFrom) {
+    g = guardChains<Pick, kGuard, kStore, 4>(g, count, x, stepped);
+    done = count / 4 * 4;
+  }
+  return guardChains<Pick, kGuard, kStore, 1>(g, count - done, x + done, kStore ? stepped + done : stepped);
+}
+
+// The same for the guard that the run's notes call for.
+template <typename Pick, bool kStore>
+KELDARRO_ALWAYS_INLINE GeneratorPair guardRun(Guard guard, GeneratorPair start, int32_t count, StereoValue* x,
+                                              PackedGenerators* stepped) {
+  switch (guard) {
+    case Guard::kNothing:
+      return guardRun<Pick, Guard::kNothing, kStore>(start, count, x, stepped);
+    case Guard::kEverything:
+      return guardRun<Pick, Guard::kEverything, kStore>(start, count, x, stepped);
+    case Guard::kSome:
+      return guardRun<Pick, Guard::kSome, kStore>(start, count, x, stepped);
+    case Guard::kSomeInfinite:
+      break;
+  }
+  return guardRun<Pick, Guard::kSomeInfinite, kStore>(start, count, x, stepped);
+}
+
+}  // namespace keldarro
