@@ -5,8 +5,10 @@
 // both encodings and both paths all have to agree with it bit for bit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -216,6 +218,130 @@ TEST(FrameOrder, FlushedAndSpecialRunsMatchFrameByFrame) {
     SCOPED_TRACE(baseline ? "SSE2 encoding" : "preferred encoding");
     checkFlushesAgainstReference<double>();
     checkFlushesAgainstReference<float>();
+  }
+  selectBaselineEncoding(false);
+}
+
+// Inputs that the guard replaces, in whole runs or in part: every frame's
+// replacement comes from its own generator state, which the engine works out
+// for a whole run at once in parts of the run side by side, so each length
+// of call (one chain, four or eight of them, with the frames left over after
+// them, and runs cut at their boundaries) must give the frame-by-frame
+// values, into such input from music, whose generators leap, and back out.
+enum class GuardPattern {
+  kSilence,       // exact zeros in both channels
+  kTiny,          // a signal around 1e-24, every sample below the guard
+  kLeftSilent,    // zeros on the left only, music on the right
+  kDither,        // noise of 1e-20 steps, about a fifth of it zeros
+  kGated,         // music cut by silences of 1 to 40 frames
+  kNonFinite,     // mostly silence, with NaNs and infinities in it
+  kEdges,         // values at and around the threshold of either path
+};
+
+const char* nameOf(GuardPattern p) {
+  switch (p) {
+    case GuardPattern::kSilence: return "silence";
+    case GuardPattern::kTiny: return "tiny";
+    case GuardPattern::kLeftSilent: return "left silent";
+    case GuardPattern::kDither: return "dither";
+    case GuardPattern::kGated: return "gated";
+    case GuardPattern::kNonFinite: return "non-finite";
+    case GuardPattern::kEdges: break;
+  }
+  return "edges";
+}
+
+template <typename Sample>
+Stereo<Sample> guardInput(GuardPattern p, size_t frames, uint32_t seed) {
+  Stereo<Sample> s = testSignal<Sample>(frames, seed);
+  uint32_t noise = seed;
+  auto next = [&noise] { return noise = noise * 1664525u + 1013904223u; };
+  const double edges[] = {0x1.c87d8cp-77, 0x1.c87d8ap-77, kInputGuardBelow, std::nextafter(kInputGuardBelow, 0.0),
+                          -kInputGuardBelow, 4.9e-324, -0.0, 1.0, 1e-30, -0x1.c87d8cp-77, 1e-23, 1.2e-23};
+  bool silent = false;
+  int stretch = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    Sample& l = s.left[i];
+    Sample& r = s.right[i];
+    switch (p) {
+      case GuardPattern::kSilence:
+        l = r = 0;
+        break;
+      case GuardPattern::kTiny:
+        l = static_cast<Sample>(static_cast<double>(l) * 1e-23), r = static_cast<Sample>(static_cast<double>(r) * 1e-23);
+        break;
+      case GuardPattern::kLeftSilent:
+        l = 0;
+        break;
+      case GuardPattern::kDither:
+        l = static_cast<Sample>(static_cast<int>(next() >> 16) % 5 - 2) * static_cast<Sample>(1e-20);
+        r = static_cast<Sample>(static_cast<int>(next() >> 16) % 5 - 2) * static_cast<Sample>(1e-20);
+        break;
+      case GuardPattern::kGated:
+        if (stretch-- <= 0) silent = !silent, stretch = 1 + static_cast<int>(next() >> 16) % 40;
+        if (silent) l = r = 0;
+        break;
+      case GuardPattern::kNonFinite: {
+        const uint32_t pick = next() >> 24;
+        l = r = 0;
+        if (pick < 8) l = std::numeric_limits<Sample>::quiet_NaN();
+        if (pick >= 8 && pick < 12) r = std::numeric_limits<Sample>::infinity();
+        if (pick >= 12 && pick < 16) l = -std::numeric_limits<Sample>::infinity();
+        if (pick >= 16 && pick < 40) r = static_cast<Sample>(0.25);
+        break;
+      }
+      case GuardPattern::kEdges:
+        l = static_cast<Sample>(edges[(next() >> 16) % std::size(edges)]);
+        r = static_cast<Sample>(edges[(next() >> 16) % std::size(edges)]);
+        break;
+    }
+  }
+  return s;
+}
+
+template <typename Sample>
+void checkGuardAgainstReference(GuardPattern pattern, int frames) {
+  auto engine = makeEngine();
+  EngineState state = engine->state();
+  Parameters params;
+  SetupCache cache;
+  for (Parameters* p : {&engine->parameters(), &params}) {
+    p->set(kParamOver, 0.4f);
+    p->set(kParamMeltdown, 0.3f);
+  }
+  // Music before (the 64-bit path's generators fall behind in long calls),
+  // the pattern twice (its second call starts where the first left the
+  // generators), music after.
+  const struct {
+    bool music;
+    int frames;
+  } calls[] = {{true, 300}, {false, frames}, {false, frames}, {true, 300}};
+  uint32_t seed = 7;
+  for (size_t call = 0; call < std::size(calls); ++call) {
+    const size_t n = static_cast<size_t>(calls[call].frames);
+    const Stereo<Sample> in =
+        calls[call].music ? testSignal<Sample>(n, ++seed) : guardInput<Sample>(pattern, n, ++seed);
+    ASSERT_TRUE(callMatchesReference(*engine, state, params, cache, in))
+        << nameOf(pattern) << ", " << frames << "-frame calls, call " << call;
+  }
+}
+
+TEST(FrameOrder, GuardedRunsMatchFrameByFrame) {
+  const GuardPattern patterns[] = {GuardPattern::kSilence, GuardPattern::kTiny,      GuardPattern::kLeftSilent,
+                                   GuardPattern::kDither,  GuardPattern::kGated,     GuardPattern::kNonFinite,
+                                   GuardPattern::kEdges};
+  // One chain, four and eight, each with and without frames left over;
+  // whole runs, and runs cut short.
+  const int lengths[] = {1, 2, 15, 16, 19, 63, 64, 71, 128, 129, 300, 515};
+  for (const bool baseline : {false, true}) {
+    selectBaselineEncoding(baseline);
+    SCOPED_TRACE(baseline ? "SSE2 encoding" : "preferred encoding");
+    for (const GuardPattern pattern : patterns) {
+      for (const int frames : lengths) {
+        checkGuardAgainstReference<double>(pattern, frames);
+        checkGuardAgainstReference<float>(pattern, frames);
+      }
+    }
   }
   selectBaselineEncoding(false);
 }
