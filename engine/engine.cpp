@@ -103,6 +103,8 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // Whether the last run had a value that the dither's form for music does
   // not take.
   bool ditherSpecial = false;
+  // What the guard had to do in the last run.
+  Guard guard = Guard::kNothing;
   for (FrameRuns<kRun> runs(sampleFrames); runs.more(); runs.next()) {
     const int32_t first = runs.first(), count = runs.count();
     control.glideIn(glided, glidesKept ? first : 0);
@@ -120,7 +122,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // beside its own. Every input of the run is read before any output of it
     // is written: the host may process in place.
     {
-      const Guard guard = loadRun(&inL[first], &inR[first], count, guarded);
+      guard = loadRun(&inL[first], &inR[first], count, guarded, guard);
       // The dither needs the generators at every frame, the 64-bit path only
       // where an input is not music. In a long call it leaps them over the
       // runs of music, which takes them out of the work of every frame; a
@@ -231,9 +233,10 @@ KELDARRO_ALWAYS_INLINE void processFramesLeapingOrNot(EngineState& state, const 
 }
 
 // The same code twice: once for every SSE2 machine, and once in the VEX
-// encoding where the CPU has it with fused multiply-adds. VEX gives the same
-// 128-bit operations on three operands, which saves the register copies SSE2
-// needs, and the curve cubes go four lanes wide; every operation and its
+// encoding where the CPU has it with fused multiply-adds and AVX2. VEX gives
+// the same 128-bit operations on three operands, which saves the register
+// copies SSE2 needs, the curve cubes go four lanes wide, and the input
+// guard's generators eight (AVX2's integer operations); every operation and its
 // rounding are the same, so are the output bits. The only fused operations
 // are in the curve cubes (see paired_cube.h) and the curve reach
 // (math::curveReachFused), where they give exact low parts of products or a
@@ -251,9 +254,9 @@ __attribute__((noinline)) void processFramesSse2(EngineState& state, const Block
 // clang takes the target as one string and knows no vector width per
 // function; the width is a matter of speed only, never of the results.
 #if defined(__clang__)
-#define KELDARRO_VEX_TARGET target("avx,fma")
+#define KELDARRO_VEX_TARGET target("avx2,fma")
 #else
-#define KELDARRO_VEX_TARGET target("avx,fma,prefer-vector-width=128")
+#define KELDARRO_VEX_TARGET target("avx2,fma,prefer-vector-width=128")
 #endif
 
 template <typename Sample>
@@ -265,7 +268,7 @@ __attribute__((noinline, KELDARRO_VEX_TARGET)) void processFramesVex(
 
 bool vexAvailable() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
 bool baselineForced = false;

@@ -13,6 +13,8 @@
 // the chain is an eighth as long and each instruction steps two frames.
 #pragma once
 
+#include <immintrin.h>
+
 #include <cstdint>
 #include <limits>
 
@@ -78,22 +80,26 @@ KELDARRO_ALWAYS_INLINE Guard guardOf(const InputNotes& n, float) {
 
 // The run's inputs from the host's channel buffers into `x`, each frame a
 // pair of its channels, widened to double; returns what the guard has to do
-// with them.
+// with them. Without `kKeep`, only the notes: where a run is all replaced,
+// the values are never read.
+template <bool kKeep = true>
 KELDARRO_ALWAYS_INLINE Guard loadRun(const double* left, const double* right, int32_t count, StereoValue* x) {
   InputNotes notes = noNotesYet();
   const __m128d threshold = _mm_set1_pd(kInputGuardBelow);
   int32_t j = 0;
   for (; j + 1 < count; j += 2) {
     const __m128d l = _mm_loadu_pd(left + j), r = _mm_loadu_pd(right + j);
-    x[j] = {_mm_unpacklo_pd(l, r)};
-    x[j + 1] = {_mm_unpackhi_pd(l, r)};
+    if constexpr (kKeep) {
+      x[j] = {_mm_unpacklo_pd(l, r)};
+      x[j + 1] = {_mm_unpackhi_pd(l, r)};
+    }
     noteMagnitudes(absOf({l}).v, threshold, notes);
     noteMagnitudes(absOf({r}).v, threshold, notes);
   }
   if (j < count) {
     // The frame's pair in both lanes: the notes take each sample twice.
     const __m128d frame = _mm_loadh_pd(_mm_load_sd(left + j), right + j);
-    x[j] = {frame};
+    if constexpr (kKeep) x[j] = {frame};
     noteMagnitudes(absOf({frame}).v, threshold, notes);
   }
   return guardOf(notes, double{});
@@ -101,6 +107,7 @@ KELDARRO_ALWAYS_INLINE Guard loadRun(const double* left, const double* right, in
 
 // Floats widen to doubles exactly; the notes are taken on the floats, four
 // at a time, against the smallest float that the guard passes.
+template <bool kKeep = true>
 KELDARRO_ALWAYS_INLINE Guard loadRun(const float* left, const float* right, int32_t count, StereoValue* x) {
   InputNotes notes = noNotesYet();
   const __m128 threshold = _mm_set1_ps(kInputGuardBelowFloat);
@@ -110,18 +117,33 @@ KELDARRO_ALWAYS_INLINE Guard loadRun(const float* left, const float* right, int3
     const __m128 l = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left + j)));
     const __m128 r = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(right + j)));
     const __m128 frames = _mm_unpacklo_ps(l, r);  // left 0, right 0, left 1, right 1
-    x[j] = {_mm_cvtps_pd(frames)};
-    x[j + 1] = {_mm_cvtps_pd(_mm_movehl_ps(frames, frames))};
+    if constexpr (kKeep) {
+      x[j] = {_mm_cvtps_pd(frames)};
+      x[j + 1] = {_mm_cvtps_pd(_mm_movehl_ps(frames, frames))};
+    }
     noteMagnitudes(_mm_and_ps(frames, magnitudeMask), threshold, notes);
   }
   if (j < count) {
     // The frame's pair twice over.
     const __m128 l = _mm_load_ss(left + j), r = _mm_load_ss(right + j);
     const __m128 frame = _mm_unpacklo_ps(l, r);
-    x[j] = {_mm_cvtps_pd(frame)};
+    if constexpr (kKeep) x[j] = {_mm_cvtps_pd(frame)};
     noteMagnitudes(_mm_and_ps(_mm_movelh_ps(frame, frame), magnitudeMask), threshold, notes);
   }
   return guardOf(notes, float{});
+}
+
+// The same where the last run was all replaced: silence tends to go on, so
+// the notes come first, and the values only where the run turns out not to
+// be all replaced.
+template <typename Sample>
+KELDARRO_ALWAYS_INLINE Guard loadRun(const Sample* left, const Sample* right, int32_t count, StereoValue* x,
+                                     Guard last) {
+  if (last == Guard::kEverything) {
+    const Guard guard = loadRun<false>(left, right, count, x);
+    if (guard == Guard::kEverything) return guard;
+  }
+  return loadRun<true>(left, right, count, x);
 }
 
 // The guard's replacement values for the frames whose generator states are
@@ -220,13 +242,100 @@ KELDARRO_ALWAYS_INLINE GeneratorPair guardChains(GeneratorPair start, int32_t co
   }
 }
 
+// The eight chains four to a register, in the VEX encoding: each of the
+// 256-bit operations steps four frames, or works out the replacements of two.
+// Not forced inline, as FusedMath's functions (see signal_chain.h): only the
+// code for CPUs that have these instructions takes it in.
+#define KELDARRO_WIDE_TARGET __attribute__((target("avx2,fma")))
+
+// Frames a and b of the lower two chains of `chains`, c and d of the upper
+// two: their guarded inputs.
+template <Guard kGuard>
+KELDARRO_WIDE_TARGET inline void guardFourFrames(__m256i chains, StereoValue* a, StereoValue* b, StereoValue* c,
+                                                 StereoValue* d) {
+  const __m256i biasBits = _mm256_set1_epi32(0x43300000);
+  const __m256d unbias = _mm256_set1_pd(-0x1p52), scale = _mm256_set1_pd(kInputGuardScale);
+  // State × scale per lane, as replacementOf forms it.
+  __m256d ac = _mm256_mul_pd(_mm256_add_pd(_mm256_castsi256_pd(_mm256_unpacklo_epi32(chains, biasBits)), unbias), scale);
+  __m256d bd = _mm256_mul_pd(_mm256_add_pd(_mm256_castsi256_pd(_mm256_unpackhi_epi32(chains, biasBits)), unbias), scale);
+  if constexpr (kGuard == Guard::kSome || kGuard == Guard::kSomeInfinite) {
+    const __m256d magnitudeMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+    const __m256d threshold = _mm256_set1_pd(kInputGuardBelow);
+    const __m256d inputsAc = _mm256_loadu2_m128d(&c->v[0], &a->v[0]);
+    const __m256d inputsBd = _mm256_loadu2_m128d(&d->v[0], &b->v[0]);
+    const __m256d magnitudeAc = _mm256_and_pd(inputsAc, magnitudeMask);
+    const __m256d magnitudeBd = _mm256_and_pd(inputsBd, magnitudeMask);
+    // A NaN fails the comparison and is replaced; an infinity passes it.
+    __m256d musicAc = _mm256_cmp_pd(magnitudeAc, threshold, _CMP_GE_OQ);
+    __m256d musicBd = _mm256_cmp_pd(magnitudeBd, threshold, _CMP_GE_OQ);
+    if constexpr (kGuard == Guard::kSomeInfinite) {
+      const __m256d infinity = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+      musicAc = _mm256_and_pd(musicAc, _mm256_cmp_pd(magnitudeAc, infinity, _CMP_LT_OQ));
+      musicBd = _mm256_and_pd(musicBd, _mm256_cmp_pd(magnitudeBd, infinity, _CMP_LT_OQ));
+    }
+    ac = _mm256_blendv_pd(ac, inputsAc, musicAc);
+    bd = _mm256_blendv_pd(bd, inputsBd, musicBd);
+  }
+  if constexpr (kGuard != Guard::kNothing) {
+    _mm256_storeu2_m128d(&c->v[0], &a->v[0], ac);
+    _mm256_storeu2_m128d(&d->v[0], &b->v[0], bd);
+  }
+}
+
+KELDARRO_WIDE_TARGET inline __m256i xorshiftStepWide(__m256i s) {
+  s = _mm256_xor_si256(s, _mm256_slli_epi32(s, 13));
+  s = _mm256_xor_si256(s, _mm256_srli_epi32(s, 17));
+  return _mm256_xor_si256(s, _mm256_slli_epi32(s, 5));
+}
+
+// The four chains' states of a register, each to its frame's place.
+KELDARRO_WIDE_TARGET inline void packFour(__m256i chains, PackedGenerators& a, PackedGenerators& b,
+                                          PackedGenerators& c, PackedGenerators& d) {
+  const __m128i low = _mm256_castsi256_si128(chains), high = _mm256_extracti128_si256(chains, 1);
+  pack(a, low);
+  pack(b, _mm_unpackhi_epi64(low, low));
+  pack(c, high);
+  pack(d, _mm_unpackhi_epi64(high, high));
+}
+
+// As guardChains with eight chains.
+template <Guard kGuard, bool kStore>
+KELDARRO_WIDE_TARGET inline GeneratorPair guardEightChainsWide(GeneratorPair start, int32_t count, StereoValue* x,
+                                                               PackedGenerators* stepped) {
+  const int32_t part = count / 8;
+  GeneratorPair starts[8];
+  chainStarts<8>(start, part, starts);
+  auto pairOfChains = [&starts](int first) KELDARRO_ALWAYS_INLINE_LAMBDA {
+    return _mm_unpacklo_epi64(starts[first].states, starts[first + 1].states);
+  };
+  __m256i lower = _mm256_set_m128i(pairOfChains(2), pairOfChains(0));
+  __m256i upper = _mm256_set_m128i(pairOfChains(6), pairOfChains(4));
+  for (int32_t k = 0; k < part; ++k) {
+    StereoValue* const at = x + k;
+    guardFourFrames<kGuard>(lower, at, at + part, at + 2 * part, at + 3 * part);
+    guardFourFrames<kGuard>(upper, at + 4 * part, at + 5 * part, at + 6 * part, at + 7 * part);
+    lower = xorshiftStepWide(lower);
+    upper = xorshiftStepWide(upper);
+    if constexpr (kStore) {
+      PackedGenerators* const to = stepped + k;
+      packFour(lower, to[0], to[part], to[2 * part], to[3 * part]);
+      packFour(upper, to[4 * part], to[5 * part], to[6 * part], to[7 * part]);
+    }
+  }
+  const __m128i last = _mm256_extracti128_si256(upper, 1);
+  return {_mm_unpackhi_epi64(last, last)};
+}
+
 template <typename Pick, Guard kGuard, bool kStore>
 KELDARRO_ALWAYS_INLINE GeneratorPair guardRun(GeneratorPair start, int32_t count, StereoValue* x,
                                               PackedGenerators* stepped) {
   int32_t done = 0;
   GeneratorPair g = start;
   if (count >= kEightChainsFrom) {
-    g = guardChains<Pick, kGuard, kStore, 8>(g, count, x, stepped);
+    if constexpr (Pick::kWideChains)
+      g = guardEightChainsWide<kGuard, kStore>(g, count, x, stepped);
+    else
+      g = guardChains<Pick, kGuard, kStore, 8>(g, count, x, stepped);
     done = count / 8 * 8;
   } else if (count >= kFourChainsFrom) {
     g = guardChains<Pick, kGuard, kStore, 4>(g, count, x, stepped);

@@ -179,6 +179,8 @@ KELDARRO_ALWAYS_INLINE bool loadFrames(const float* left, const float* right, St
 // and takes them only once inlined into the code for CPUs that have them,
 // which then inlines this as well (see engine.cpp).
 struct BaselineMath : LogicalPick {
+  // The guard pass steps its generator chains two to a register.
+  static constexpr bool kWideChains = false;
   // The cubes in two halves: the candidates and their remainders (eight
   // doubles at `parts`), then the rounding test on them.
   KELDARRO_ALWAYS_INLINE void cubeCandidates(StereoValue q, StereoValue t, double* parts) const {
@@ -196,6 +198,9 @@ struct BaselineMath : LogicalPick {
   }
 };
 struct FusedMath {
+  // The guard pass steps its generator chains four to a register (see
+  // guard_pass.h).
+  static constexpr bool kWideChains = true;
   __attribute__((target("avx,fma"))) inline void cubeCandidates(StereoValue q, StereoValue t, double* parts) const {
     const FusedCandidate c = fusedCubeCandidate(_mm256_set_m128d(t.v, q.v));
     _mm256_storeu_pd(parts, c.h);
