@@ -122,17 +122,49 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // beside its own. Every input of the run is read before any output of it
     // is written: the host may process in place.
     {
-      guard = loadRun(&inL[first], &inR[first], count, guarded, guard);
       // The dither needs the generators at every frame, the 64-bit path only
       // where an input is not music. In a long call it leaps them over the
       // runs of music, which takes them out of the work of every frame; a
-      // short call steps them: its leap would cost more.
-      if (kDithered || !kLeap || guard != Guard::kNothing) {
+      // short call steps them: its leap would cost more. Where they are
+      // likely needed (the last run needed them), their chains are set up
+      // before the inputs are read, beside that pass.
+      auto catchUp = [&]() KELDARRO_ALWAYS_INLINE_LAMBDA {
         if (kLeap && generatorsBehind > 0) {
           chain.generators = leapBy(chain.generators, generatorsBehind);
           generatorsBehind = 0;
         }
-        chain.generators = guardRun<Math, kDithered>(guard, chain.generators, count, guarded, stepped);
+        return chainsFor(chain.generators, count);
+      };
+      const bool likelyGuarded = kDithered || !kLeap || guard != Guard::kNothing;
+      GeneratorChains chains;
+      if (likelyGuarded) chains = catchUp();
+      const Sample* const runInL = &inL[first];
+      const Sample* const runInR = &inR[first];
+      // Whether the run's inputs are in `guarded` already, and whether their
+      // replacements are too.
+      bool loaded = false, replaced = false;
+      if constexpr (Math::kWideChains) {
+        // Silence tends to go on (see replaceLikelySilence).
+        if (guard == Guard::kEverything && chains.chains == 8) {
+          GeneratorPair after;
+          guard = replaceLikelySilence<kDithered>(chains, count, runInL, runInR, guarded, stepped, after);
+          if (guard == Guard::kEverything) {
+            const int32_t done = 8 * chains.part;
+            chain.generators = guardChains<Math, Guard::kEverything, kDithered, 1>(
+                &after, count - done, guarded + done, kDithered ? stepped + done : stepped);
+            replaced = true;
+          } else {
+            loadRun(runInL, runInR, count, guarded);
+            loaded = true;
+          }
+        }
+      }
+      if (!loaded && !replaced) guard = loadRun(runInL, runInR, count, guarded, guard);
+      if (replaced) {
+        // Done above.
+      } else if (kDithered || !kLeap || guard != Guard::kNothing) {
+        if (!likelyGuarded) chains = catchUp();
+        chain.generators = guardRun<Math, kDithered>(guard, chains, count, guarded, stepped);
       } else {
         generatorsBehind += count;
         if (generatorsBehind > kLongestLeap - kRun) {

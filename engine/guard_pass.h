@@ -45,6 +45,16 @@ KELDARRO_ALWAYS_INLINE InputNotes noNotesYet() {
   return {_mm_castsi128_pd(_mm_set1_epi32(-1)), _mm_setzero_pd()};
 }
 
+// Two sets of notes as one: each note's chain waits on one operation a step
+// where two sets take turns.
+KELDARRO_ALWAYS_INLINE InputNotes merged(const InputNotes& a, const InputNotes& b, double) {
+  return {_mm_and_pd(a.above, b.above), _mm_max_pd(a.largest, b.largest)};
+}
+KELDARRO_ALWAYS_INLINE InputNotes merged(const InputNotes& a, const InputNotes& b, float) {
+  return {_mm_and_pd(a.above, b.above),
+          _mm_castps_pd(_mm_max_ps(_mm_castpd_ps(a.largest), _mm_castpd_ps(b.largest)))};
+}
+
 KELDARRO_ALWAYS_INLINE void noteMagnitudes(__m128d magnitude, __m128d threshold, InputNotes& notes) {
   notes.above = _mm_and_pd(notes.above, _mm_cmpge_pd(magnitude, threshold));
   notes.largest = _mm_max_pd(magnitude, notes.largest);
@@ -82,9 +92,10 @@ KELDARRO_ALWAYS_INLINE Guard guardOf(const InputNotes& n, float) {
 // pair of its channels, widened to double; returns what the guard has to do
 // with them. Without `kKeep`, only the notes: where a run is all replaced,
 // the values are never read.
-template <bool kKeep = true>
-KELDARRO_ALWAYS_INLINE Guard loadRun(const double* left, const double* right, int32_t count, StereoValue* x) {
-  InputNotes notes = noNotesYet();
+template <bool kKeep>
+KELDARRO_ALWAYS_INLINE void noteRun(const double* left, const double* right, int32_t count, StereoValue* x,
+                                    InputNotes& notes) {
+  InputNotes rightNotes = noNotesYet();
   const __m128d threshold = _mm_set1_pd(kInputGuardBelow);
   int32_t j = 0;
   for (; j + 1 < count; j += 2) {
@@ -94,35 +105,47 @@ KELDARRO_ALWAYS_INLINE Guard loadRun(const double* left, const double* right, in
       x[j + 1] = {_mm_unpackhi_pd(l, r)};
     }
     noteMagnitudes(absOf({l}).v, threshold, notes);
-    noteMagnitudes(absOf({r}).v, threshold, notes);
+    noteMagnitudes(absOf({r}).v, threshold, rightNotes);
   }
+  notes = merged(notes, rightNotes, double{});
   if (j < count) {
     // The frame's pair in both lanes: the notes take each sample twice.
     const __m128d frame = _mm_loadh_pd(_mm_load_sd(left + j), right + j);
     if constexpr (kKeep) x[j] = {frame};
     noteMagnitudes(absOf({frame}).v, threshold, notes);
   }
-  return guardOf(notes, double{});
 }
 
 // Floats widen to doubles exactly; the notes are taken on the floats, four
 // at a time, against the smallest float that the guard passes.
-template <bool kKeep = true>
-KELDARRO_ALWAYS_INLINE Guard loadRun(const float* left, const float* right, int32_t count, StereoValue* x) {
-  InputNotes notes = noNotesYet();
+template <bool kKeep>
+KELDARRO_ALWAYS_INLINE void noteRun(const float* left, const float* right, int32_t count, StereoValue* x,
+                                    InputNotes& notes) {
+  InputNotes laterNotes = noNotesYet();
   const __m128 threshold = _mm_set1_ps(kInputGuardBelowFloat);
   const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  int32_t j = 0;
-  for (; j + 1 < count; j += 2) {
-    const __m128 l = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left + j)));
-    const __m128 r = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(right + j)));
+  // Two frames' pairs of channels, widened into their places; the floats for
+  // the notes.
+  auto load = [&](int32_t at) KELDARRO_ALWAYS_INLINE_LAMBDA {
+    const __m128 l = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left + at)));
+    const __m128 r = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(right + at)));
     const __m128 frames = _mm_unpacklo_ps(l, r);  // left 0, right 0, left 1, right 1
     if constexpr (kKeep) {
-      x[j] = {_mm_cvtps_pd(frames)};
-      x[j + 1] = {_mm_cvtps_pd(_mm_movehl_ps(frames, frames))};
+      x[at] = {_mm_cvtps_pd(frames)};
+      x[at + 1] = {_mm_cvtps_pd(_mm_movehl_ps(frames, frames))};
     }
-    noteMagnitudes(_mm_and_ps(frames, magnitudeMask), threshold, notes);
+    return _mm_and_ps(frames, magnitudeMask);
+  };
+  int32_t j = 0;
+  for (; j + 3 < count; j += 4) {
+    noteMagnitudes(load(j), threshold, notes);
+    noteMagnitudes(load(j + 2), threshold, laterNotes);
   }
+  if (j + 1 < count) {
+    noteMagnitudes(load(j), threshold, notes);
+    j += 2;
+  }
+  notes = merged(notes, laterNotes, float{});
   if (j < count) {
     // The frame's pair twice over.
     const __m128 l = _mm_load_ss(left + j), r = _mm_load_ss(right + j);
@@ -130,7 +153,13 @@ KELDARRO_ALWAYS_INLINE Guard loadRun(const float* left, const float* right, int3
     if constexpr (kKeep) x[j] = {_mm_cvtps_pd(frame)};
     noteMagnitudes(_mm_and_ps(_mm_movelh_ps(frame, frame), magnitudeMask), threshold, notes);
   }
-  return guardOf(notes, float{});
+}
+
+template <bool kKeep = true, typename Sample>
+KELDARRO_ALWAYS_INLINE Guard loadRun(const Sample* left, const Sample* right, int32_t count, StereoValue* x) {
+  InputNotes notes = noNotesYet();
+  noteRun<kKeep>(left, right, count, x, notes);
+  return guardOf(notes, Sample{});
 }
 
 // The same where the last run was all replaced: silence tends to go on, so
@@ -176,41 +205,75 @@ KELDARRO_ALWAYS_INLINE void guardFrame(StereoValue& x, StereoValue replacement) 
   }
 }
 
-// The starts of the chains of a run split into kChains parts of `part`
-// frames: the state after i · part steps for chain i. Each is a leap from an
-// earlier one, as few of them after each other as there can be.
-template <int kChains>
-KELDARRO_ALWAYS_INLINE void chainStarts(GeneratorPair start, int32_t part, GeneratorPair* starts) {
-  static_assert(kChains == 4 || kChains == 8, "chains in pairs of pairs");
-  starts[0] = start;
-  starts[1] = leapBy(start, part);
-  starts[2] = leapBy(start, 2 * part);
-  starts[3] = leapBy(starts[1], 2 * part);
-  if constexpr (kChains == 8) {
-    starts[4] = leapBy(start, 4 * part);
-    starts[5] = leapBy(starts[1], 4 * part);
-    starts[6] = leapBy(starts[2], 4 * part);
-    starts[7] = leapBy(starts[3], 4 * part);
-  }
-}
-
 // Runs this long go in eight chains, runs from a quarter of that in four;
 // shorter ones step one chain, since the leaps to the parts would cost more.
 constexpr int32_t kEightChainsFrom = 64;
 constexpr int32_t kFourChainsFrom = 16;
 
-// Steps the generators through a run of `count` frames from `start`, with
-// each frame's input in `x` guarded as `kGuard` says (frame j's input is
-// replaced by the state after j steps), and, where `kStore`, each frame's
-// state after its step in `stepped`, for the dither. Returns the state after
-// the run, or after its first kChains · (count / kChains) frames when
-// kChains is above 1.
+// The chains of a run: how many, the frames of each (the frames left over
+// after them go on from the last chain's end), and where each starts, the
+// state after i · part steps for chain i. Worked out ahead of the inputs'
+// pass, so that the leaps, which wait on nothing but the run's first state,
+// go on beside it.
+struct GeneratorChains {
+  int chains;
+  int32_t part;
+  GeneratorPair starts[8];
+};
+
+// A leap with one table, both channels; inline, unlike leapBy.
+KELDARRO_ALWAYS_INLINE GeneratorPair leapPair(GeneratorPair g, const LeapTable& table) {
+  return generatorPair(leap(leftOf(g), table), leap(rightOf(g), table));
+}
+
+// Each start a leap from an earlier one, as few of them after each other as
+// there can be: by part, 2 · part and 4 · part, one table each where part is
+// a power of two (as in every run of 128 frames).
+KELDARRO_ALWAYS_INLINE GeneratorChains chainsFor(GeneratorPair start, int32_t count) {
+  GeneratorChains c;
+  c.chains = count >= kEightChainsFrom ? 8 : count >= kFourChainsFrom ? 4 : 1;
+  c.part = count / c.chains;
+  c.starts[0] = start;
+  if (c.chains == 1) return c;
+  GeneratorPair* const s = c.starts;
+  const int32_t part = c.part;
+  if ((part & (part - 1)) == 0) {
+    const int p = __builtin_ctz(static_cast<uint32_t>(part));
+    const LeapTable &once = kLeaps.by[p], &twice = kLeaps.by[p + 1], &fourTimes = kLeaps.by[p + 2];
+    s[1] = leapPair(start, once);
+    s[2] = leapPair(start, twice);
+    s[3] = leapPair(s[1], twice);
+    if (c.chains == 8) {
+      s[4] = leapPair(start, fourTimes);
+      s[5] = leapPair(s[1], fourTimes);
+      s[6] = leapPair(s[2], fourTimes);
+      s[7] = leapPair(s[3], fourTimes);
+    }
+    return c;
+  }
+  s[1] = leapBy(start, part);
+  s[2] = leapBy(start, 2 * part);
+  s[3] = leapBy(s[1], 2 * part);
+  if (c.chains == 8) {
+    s[4] = leapBy(start, 4 * part);
+    s[5] = leapBy(s[1], 4 * part);
+    s[6] = leapBy(s[2], 4 * part);
+    s[7] = leapBy(s[3], 4 * part);
+  }
+  return c;
+}
+
+// Steps the generators through the first kChains · part frames of a run
+// from the chains' starts, with each frame's input in `x` guarded as
+// `kGuard` says (frame j's input is replaced by the state after j steps),
+// and, where `kStore`, each frame's state after its step in `stepped`, for
+// the dither. Returns the state after those frames.
 template <typename Pick, Guard kGuard, bool kStore, int kChains>
-KELDARRO_ALWAYS_INLINE GeneratorPair guardChains(GeneratorPair start, int32_t count, StereoValue* x,
+KELDARRO_ALWAYS_INLINE GeneratorPair guardChains(const GeneratorPair* starts, int32_t part, StereoValue* x,
                                                  PackedGenerators* stepped) {
   if constexpr (kChains == 1) {
-    GeneratorPair g = start;
-    for (int32_t j = 0; j < count; ++j) {
+    GeneratorPair g = starts[0];
+    for (int32_t j = 0; j < part; ++j) {
       guardFrame<Pick, kGuard>(x[j], lowReplacement(g.states));
       g = xorshiftStep(g);
       if constexpr (kStore) pack(stepped[j], g.states);
@@ -220,9 +283,6 @@ KELDARRO_ALWAYS_INLINE GeneratorPair guardChains(GeneratorPair start, int32_t co
     // Two chains to a register, the frame of the even one in the low pair of
     // lanes.
     constexpr int kRegisters = kChains / 2;
-    const int32_t part = count / kChains;
-    GeneratorPair starts[kChains];
-    chainStarts<kChains>(start, part, starts);
     __m128i chains[kRegisters];
     for (int r = 0; r < kRegisters; ++r) chains[r] = _mm_unpacklo_epi64(starts[2 * r].states, starts[2 * r + 1].states);
     for (int32_t k = 0; k < part; ++k) {
@@ -300,11 +360,8 @@ KELDARRO_WIDE_TARGET inline void packFour(__m256i chains, PackedGenerators& a, P
 
 // As guardChains with eight chains.
 template <Guard kGuard, bool kStore>
-KELDARRO_WIDE_TARGET inline GeneratorPair guardEightChainsWide(GeneratorPair start, int32_t count, StereoValue* x,
-                                                               PackedGenerators* stepped) {
-  const int32_t part = count / 8;
-  GeneratorPair starts[8];
-  chainStarts<8>(start, part, starts);
+KELDARRO_WIDE_TARGET inline GeneratorPair guardEightChainsWide(const GeneratorPair* starts, int32_t part,
+                                                               StereoValue* x, PackedGenerators* stepped) {
   auto pairOfChains = [&starts](int first) KELDARRO_ALWAYS_INLINE_LAMBDA {
     return _mm_unpacklo_epi64(starts[first].states, starts[first + 1].states);
   };
@@ -326,39 +383,120 @@ KELDARRO_WIDE_TARGET inline GeneratorPair guardEightChainsWide(GeneratorPair sta
   return {_mm_unpackhi_epi64(last, last)};
 }
 
-template <typename Pick, Guard kGuard, bool kStore>
-KELDARRO_ALWAYS_INLINE GeneratorPair guardRun(GeneratorPair start, int32_t count, StereoValue* x,
-                                              PackedGenerators* stepped) {
-  int32_t done = 0;
-  GeneratorPair g = start;
-  if (count >= kEightChainsFrom) {
-    if constexpr (Pick::kWideChains)
-      g = guardEightChainsWide<kGuard, kStore>(g, count, x, stepped);
-    else
-      g = guardChains<Pick, kGuard, kStore, 8>(g, count, x, stepped);
-    done = count / 8 * 8;
-  } else if (count >= kFourChainsFrom) {
-    g = guardChains<Pick, kGuard, kStore, 4>(g, count, x, stepped);
-    done = count / 4 * 4;
+// The notes of eight frames from `at` on, 256 bits at a time, into two
+// sets of notes (one for each channel, or for each half of the frames).
+KELDARRO_WIDE_TARGET inline void noteEightWide(const double* left, const double* right, __m256d (&above)[2],
+                                               __m256d (&largest)[2]) {
+  const __m256d magnitudeMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+  const __m256d threshold = _mm256_set1_pd(kInputGuardBelow);
+  const __m256d magnitudes[4] = {_mm256_and_pd(_mm256_loadu_pd(left), magnitudeMask),
+                                 _mm256_and_pd(_mm256_loadu_pd(left + 4), magnitudeMask),
+                                 _mm256_and_pd(_mm256_loadu_pd(right), magnitudeMask),
+                                 _mm256_and_pd(_mm256_loadu_pd(right + 4), magnitudeMask)};
+  for (int i = 0; i < 4; ++i) {
+    above[i / 2] = _mm256_and_pd(above[i / 2], _mm256_cmp_pd(magnitudes[i], threshold, _CMP_GE_OQ));
+    largest[i / 2] = _mm256_max_pd(magnitudes[i], largest[i / 2]);
   }
-  return guardChains<Pick, kGuard, kStore, 1>(g, count - done, x + done, kStore ? stepped + done : stepped);
+}
+
+KELDARRO_WIDE_TARGET inline void noteEightWide(const float* left, const float* right, __m256d (&above)[2],
+                                               __m256d (&largest)[2]) {
+  const __m256 magnitudeMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256 threshold = _mm256_set1_ps(kInputGuardBelowFloat);
+  const __m256 magnitudes[2] = {_mm256_and_ps(_mm256_loadu_ps(left), magnitudeMask),
+                                _mm256_and_ps(_mm256_loadu_ps(right), magnitudeMask)};
+  for (int i = 0; i < 2; ++i) {
+    above[i] = _mm256_and_pd(above[i], _mm256_castps_pd(_mm256_cmp_ps(magnitudes[i], threshold, _CMP_GE_OQ)));
+    largest[i] = _mm256_castps_pd(_mm256_max_ps(magnitudes[i], _mm256_castpd_ps(largest[i])));
+  }
+}
+
+// Both sets of wide notes as the notes of loadRun.
+KELDARRO_WIDE_TARGET inline InputNotes narrowed(const __m256d (&above)[2], const __m256d (&largest)[2], double) {
+  const __m256d a = _mm256_and_pd(above[0], above[1]), l = _mm256_max_pd(largest[0], largest[1]);
+  return {_mm_and_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1)),
+          _mm_max_pd(_mm256_castpd256_pd128(l), _mm256_extractf128_pd(l, 1))};
+}
+KELDARRO_WIDE_TARGET inline InputNotes narrowed(const __m256d (&above)[2], const __m256d (&largest)[2], float) {
+  const __m256d a = _mm256_and_pd(above[0], above[1]);
+  const __m256 l = _mm256_max_ps(_mm256_castpd_ps(largest[0]), _mm256_castpd_ps(largest[1]));
+  return {_mm_and_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1)),
+          _mm_castps_pd(_mm_max_ps(_mm256_castps256_ps128(l), _mm256_extractf128_ps(l, 1)))};
+}
+
+// Where the last run was all replaced, this one likely is too: its eight
+// chains' replacements go straight into `x`, and the notes of its inputs
+// are taken in the same loop, beside the generators' steps that the
+// replacements wait on. Returns what the guard has to do with the run; only
+// where that is kEverything do `x`, `stepped` and `after` (the state after
+// the chains' frames) hold the run's values.
+template <bool kStore, typename Sample>
+KELDARRO_WIDE_TARGET inline Guard replaceLikelySilence(const GeneratorChains& c, int32_t count, const Sample* left,
+                                                      const Sample* right, StereoValue* x, PackedGenerators* stepped,
+                                                      GeneratorPair& after) {
+  const int32_t part = c.part;
+  auto pairOfChains = [&c](int first) KELDARRO_ALWAYS_INLINE_LAMBDA {
+    return _mm_unpacklo_epi64(c.starts[first].states, c.starts[first + 1].states);
+  };
+  __m256i lower = _mm256_set_m128i(pairOfChains(2), pairOfChains(0));
+  __m256i upper = _mm256_set_m128i(pairOfChains(6), pairOfChains(4));
+  __m256d above[2] = {_mm256_castsi256_pd(_mm256_set1_epi32(-1)), _mm256_castsi256_pd(_mm256_set1_epi32(-1))};
+  __m256d largest[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+  for (int32_t k = 0; k < part; ++k) {
+    noteEightWide(left + 8 * k, right + 8 * k, above, largest);
+    StereoValue* const at = x + k;
+    guardFourFrames<Guard::kEverything>(lower, at, at + part, at + 2 * part, at + 3 * part);
+    guardFourFrames<Guard::kEverything>(upper, at + 4 * part, at + 5 * part, at + 6 * part, at + 7 * part);
+    lower = xorshiftStepWide(lower);
+    upper = xorshiftStepWide(upper);
+    if constexpr (kStore) {
+      PackedGenerators* const to = stepped + k;
+      packFour(lower, to[0], to[part], to[2 * part], to[3 * part]);
+      packFour(upper, to[4 * part], to[5 * part], to[6 * part], to[7 * part]);
+    }
+  }
+  const __m128i last = _mm256_extracti128_si256(upper, 1);
+  after = {_mm_unpackhi_epi64(last, last)};
+  InputNotes notes = narrowed(above, largest, Sample{});
+  const int32_t done = 8 * part;
+  noteRun<false>(left + done, right + done, count - done, nullptr, notes);
+  return guardOf(notes, Sample{});
+}
+
+// The whole run through its chains, then the frames left over after them.
+template <typename Pick, Guard kGuard, bool kStore>
+KELDARRO_ALWAYS_INLINE GeneratorPair guardRun(const GeneratorChains& c, int32_t count, StereoValue* x,
+                                              PackedGenerators* stepped) {
+  GeneratorPair g;
+  if (c.chains == 8) {
+    if constexpr (Pick::kWideChains)
+      g = guardEightChainsWide<kGuard, kStore>(c.starts, c.part, x, stepped);
+    else
+      g = guardChains<Pick, kGuard, kStore, 8>(c.starts, c.part, x, stepped);
+  } else if (c.chains == 4) {
+    g = guardChains<Pick, kGuard, kStore, 4>(c.starts, c.part, x, stepped);
+  } else {
+    return guardChains<Pick, kGuard, kStore, 1>(c.starts, count, x, stepped);
+  }
+  const int32_t done = c.chains * c.part;
+  return guardChains<Pick, kGuard, kStore, 1>(&g, count - done, x + done, kStore ? stepped + done : stepped);
 }
 
 // The same for the guard that the run's notes call for.
 template <typename Pick, bool kStore>
-KELDARRO_ALWAYS_INLINE GeneratorPair guardRun(Guard guard, GeneratorPair start, int32_t count, StereoValue* x,
+KELDARRO_ALWAYS_INLINE GeneratorPair guardRun(Guard guard, const GeneratorChains& c, int32_t count, StereoValue* x,
                                               PackedGenerators* stepped) {
   switch (guard) {
     case Guard::kNothing:
-      return guardRun<Pick, Guard::kNothing, kStore>(start, count, x, stepped);
+      return guardRun<Pick, Guard::kNothing, kStore>(c, count, x, stepped);
     case Guard::kEverything:
-      return guardRun<Pick, Guard::kEverything, kStore>(start, count, x, stepped);
+      return guardRun<Pick, Guard::kEverything, kStore>(c, count, x, stepped);
     case Guard::kSome:
-      return guardRun<Pick, Guard::kSome, kStore>(start, count, x, stepped);
+      return guardRun<Pick, Guard::kSome, kStore>(c, count, x, stepped);
     case Guard::kSomeInfinite:
       break;
   }
-  return guardRun<Pick, Guard::kSomeInfinite, kStore>(start, count, x, stepped);
+  return guardRun<Pick, Guard::kSomeInfinite, kStore>(c, count, x, stepped);
 }
 
 }  // namespace keldarro

@@ -236,6 +236,9 @@ enum class GuardPattern {
   kGated,         // music cut by silences of 1 to 40 frames
   kNonFinite,     // mostly silence, with NaNs and infinities in it
   kEdges,         // values at and around the threshold of either path
+  kTurns,         // runs of silence (with a NaN in one and an infinity in
+                  // another) and of music, 128 frames each, that the
+                  // engine's guess from the run before gets wrong
 };
 
 const char* nameOf(GuardPattern p) {
@@ -246,9 +249,10 @@ const char* nameOf(GuardPattern p) {
     case GuardPattern::kDither: return "dither";
     case GuardPattern::kGated: return "gated";
     case GuardPattern::kNonFinite: return "non-finite";
-    case GuardPattern::kEdges: break;
+    case GuardPattern::kEdges: return "edges";
+    case GuardPattern::kTurns: break;
   }
-  return "edges";
+  return "turns";
 }
 
 template <typename Sample>
@@ -294,6 +298,13 @@ Stereo<Sample> guardInput(GuardPattern p, size_t frames, uint32_t seed) {
         l = static_cast<Sample>(edges[(next() >> 16) % std::size(edges)]);
         r = static_cast<Sample>(edges[(next() >> 16) % std::size(edges)]);
         break;
+      case GuardPattern::kTurns: {
+        const size_t run = i / 128;
+        if (run == 0 || run == 2 || run == 3) l = r = 0;
+        if (i == 70) l = std::numeric_limits<Sample>::quiet_NaN();
+        if (i == 400) r = std::numeric_limits<Sample>::infinity();
+        break;
+      }
     }
   }
   return s;
@@ -329,7 +340,7 @@ void checkGuardAgainstReference(GuardPattern pattern, int frames) {
 TEST(FrameOrder, GuardedRunsMatchFrameByFrame) {
   const GuardPattern patterns[] = {GuardPattern::kSilence, GuardPattern::kTiny,      GuardPattern::kLeftSilent,
                                    GuardPattern::kDither,  GuardPattern::kGated,     GuardPattern::kNonFinite,
-                                   GuardPattern::kEdges};
+                                   GuardPattern::kEdges,   GuardPattern::kTurns};
   // One chain, four and eight, each with and without frames left over;
   // whole runs, and runs cut short.
   const int lengths[] = {1, 2, 15, 16, 19, 63, 64, 71, 128, 129, 300, 515};
