@@ -157,6 +157,15 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
             loadRun(runInL, runInR, count, guarded);
             loaded = true;
           }
+        } else if (guard != Guard::kNothing && chains.chains == 8) {
+          // And inputs of both kinds tend to go on.
+          GeneratorPair after;
+          guard = guardLikelyMixed<kDithered>(chains, runInL, runInR, guarded, stepped, after);
+          const int32_t done = 8 * chains.part;
+          loadRun(runInL + done, runInR + done, count - done, guarded + done);
+          chain.generators = guardChains<Math, Guard::kSomeInfinite, kDithered, 1>(
+              &after, count - done, guarded + done, kDithered ? stepped + done : stepped);
+          replaced = true;
         }
       }
       if (!loaded && !replaced) guard = loadRun(runInL, runInR, count, guarded, guard);

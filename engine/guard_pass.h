@@ -463,6 +463,77 @@ KELDARRO_WIDE_TARGET inline Guard replaceLikelySilence(const GeneratorChains& c,
   return guardOf(notes, Sample{});
 }
 
+// Frames a and c of the host's channel buffers, each a pair of its
+// channels, widened to double: frame a in the lower half.
+KELDARRO_WIDE_TARGET inline __m256d twoFramesWide(const double* left, const double* right, int32_t a, int32_t c) {
+  const __m128d frameA = _mm_loadh_pd(_mm_load_sd(left + a), right + a);
+  const __m128d frameC = _mm_loadh_pd(_mm_load_sd(left + c), right + c);
+  return _mm256_insertf128_pd(_mm256_castpd128_pd256(frameA), frameC, 1);
+}
+KELDARRO_WIDE_TARGET inline __m256d twoFramesWide(const float* left, const float* right, int32_t a, int32_t c) {
+  const __m128 frameA = _mm_unpacklo_ps(_mm_load_ss(left + a), _mm_load_ss(right + a));
+  const __m128 frameC = _mm_unpacklo_ps(_mm_load_ss(left + c), _mm_load_ss(right + c));
+  return _mm256_cvtps_pd(_mm_movelh_ps(frameA, frameC));
+}
+
+// Frames a and c picked or replaced into their places, from the states in
+// the unpacked lanes of `biased`, with the full test; `allMusic` and
+// `anyMusic` take its outcome.
+template <typename Sample>
+KELDARRO_WIDE_TARGET inline void guardTwoFrames(__m256i biased, const Sample* left, const Sample* right, int32_t a,
+                                                int32_t c, StereoValue* x, __m256d& allMusic, __m256d& anyMusic) {
+  const __m256d unbias = _mm256_set1_pd(-0x1p52), scale = _mm256_set1_pd(kInputGuardScale);
+  const __m256d magnitudeMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+  const __m256d replacement = _mm256_mul_pd(_mm256_add_pd(_mm256_castsi256_pd(biased), unbias), scale);
+  const __m256d input = twoFramesWide(left, right, a, c);
+  const __m256d magnitude = _mm256_and_pd(input, magnitudeMask);
+  const __m256d music =
+      _mm256_and_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(kInputGuardBelow), _CMP_GE_OQ),
+                    _mm256_cmp_pd(magnitude, _mm256_set1_pd(std::numeric_limits<double>::infinity()), _CMP_LT_OQ));
+  allMusic = _mm256_and_pd(allMusic, music);
+  anyMusic = _mm256_or_pd(anyMusic, music);
+  _mm256_storeu2_m128d(&x[c].v[0], &x[a].v[0], _mm256_blendv_pd(replacement, input, music));
+}
+
+// Where the last run had inputs of both kinds, this one likely has too: each
+// frame's input is read straight from the host's buffers in the loop of its
+// replacement and picked or replaced there, with the full test (so that the
+// values are right whatever the inputs are). Returns a guess for the next
+// run (kNothing, kEverything or kSome); the run's values are in `x`,
+// `stepped`, and the state after it is returned in `after`.
+template <bool kStore, typename Sample>
+KELDARRO_WIDE_TARGET inline Guard guardLikelyMixed(const GeneratorChains& c, const Sample* left,
+                                                  const Sample* right, StereoValue* x, PackedGenerators* stepped,
+                                                  GeneratorPair& after) {
+  const int32_t part = c.part;
+  auto pairOfChains = [&c](int first) KELDARRO_ALWAYS_INLINE_LAMBDA {
+    return _mm_unpacklo_epi64(c.starts[first].states, c.starts[first + 1].states);
+  };
+  __m256i chains[2] = {_mm256_set_m128i(pairOfChains(2), pairOfChains(0)),
+                       _mm256_set_m128i(pairOfChains(6), pairOfChains(4))};
+  const __m256i biasBits = _mm256_set1_epi32(0x43300000);
+  __m256d allMusic = _mm256_castsi256_pd(_mm256_set1_epi32(-1)), anyMusic = _mm256_setzero_pd();
+  for (int32_t k = 0; k < part; ++k) {
+    for (int r = 0; r < 2; ++r) {
+      const int32_t a = (4 * r) * part + k;
+      guardTwoFrames(_mm256_unpacklo_epi32(chains[r], biasBits), left, right, a, a + 2 * part, x, allMusic,
+                     anyMusic);
+      guardTwoFrames(_mm256_unpackhi_epi32(chains[r], biasBits), left, right, a + part, a + 3 * part, x, allMusic,
+                     anyMusic);
+      chains[r] = xorshiftStepWide(chains[r]);
+    }
+    if constexpr (kStore) {
+      PackedGenerators* const to = stepped + k;
+      packFour(chains[0], to[0], to[part], to[2 * part], to[3 * part]);
+      packFour(chains[1], to[4 * part], to[5 * part], to[6 * part], to[7 * part]);
+    }
+  }
+  const __m128i last = _mm256_extracti128_si256(chains[1], 1);
+  after = {_mm_unpackhi_epi64(last, last)};
+  const int all = _mm256_movemask_pd(allMusic), any = _mm256_movemask_pd(anyMusic);
+  return all == 15 ? Guard::kNothing : any == 0 ? Guard::kEverything : Guard::kSome;
+}
+
 // The whole run through its chains, then the frames left over after them.
 template <typename Pick, Guard kGuard, bool kStore>
 KELDARRO_ALWAYS_INLINE GeneratorPair guardRun(const GeneratorChains& c, int32_t count, StereoValue* x,

@@ -237,8 +237,8 @@ enum class GuardPattern {
   kNonFinite,     // mostly silence, with NaNs and infinities in it
   kEdges,         // values at and around the threshold of either path
   kTurns,         // runs of silence (with a NaN in one and an infinity in
-                  // another) and of music, 128 frames each, that the
-                  // engine's guess from the run before gets wrong
+                  // another), of music and of both, 128 frames each, that
+                  // the engine's guess from the run before gets wrong
 };
 
 const char* nameOf(GuardPattern p) {
@@ -299,8 +299,11 @@ Stereo<Sample> guardInput(GuardPattern p, size_t frames, uint32_t seed) {
         r = static_cast<Sample>(edges[(next() >> 16) % std::size(edges)]);
         break;
       case GuardPattern::kTurns: {
-        const size_t run = i / 128;
-        if (run == 0 || run == 2 || run == 3) l = r = 0;
+        // Per run: silence, music, silence twice, one silent channel, music,
+        // one silent channel, silence, music.
+        const size_t run = (i / 128) % 9;
+        if (run == 0 || run == 2 || run == 3 || run == 7) l = r = 0;
+        if (run == 4 || run == 6) l = 0;
         if (i == 70) l = std::numeric_limits<Sample>::quiet_NaN();
         if (i == 400) r = std::numeric_limits<Sample>::infinity();
         break;
@@ -343,7 +346,7 @@ TEST(FrameOrder, GuardedRunsMatchFrameByFrame) {
                                    GuardPattern::kEdges,   GuardPattern::kTurns};
   // One chain, four and eight, each with and without frames left over;
   // whole runs, and runs cut short.
-  const int lengths[] = {1, 2, 15, 16, 19, 63, 64, 71, 128, 129, 300, 515};
+  const int lengths[] = {1, 2, 15, 16, 19, 63, 64, 71, 128, 129, 300, 515, 1200};
   for (const bool baseline : {false, true}) {
     selectBaselineEncoding(baseline);
     SCOPED_TRACE(baseline ? "SSE2 encoding" : "preferred encoding");
