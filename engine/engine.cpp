@@ -96,15 +96,12 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
   // Whether the last run had a stage output, or the DC blocker's state,
   // below its flush threshold.
   bool flushing = false;
-  // How many steps the generators are behind the frames: they leap over
-  // those in one go when a value of theirs is needed, or at the end.
-  int32_t generatorsBehind = 0;
   static_assert(!(kLeap && kDithered), "the dither needs the generators of every frame");
+  RunGuard<Math, kLeap, kDithered> runGuard;
+  static_assert(kRun <= 128, "the guard's leaps allow for runs of up to 128 frames");
   // Whether the last run had a value that the dither's form for music does
   // not take.
   bool ditherSpecial = false;
-  // What the guard had to do in the last run.
-  Guard guard = Guard::kNothing;
   for (FrameRuns<kRun> runs(sampleFrames); runs.more(); runs.next()) {
     const int32_t first = runs.first(), count = runs.count();
     control.glideIn(glided, glidesKept ? first : 0);
@@ -122,66 +119,36 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
     // beside its own. Every input of the run is read before any output of it
     // is written: the host may process in place.
     {
-      // The dither needs the generators at every frame, the 64-bit path only
-      // where an input is not music. In a long call it leaps them over the
-      // runs of music, which takes them out of the work of every frame; a
-      // short call steps them: its leap would cost more. Where they are
-      // likely needed (the last run needed them), their chains are set up
-      // before the inputs are read, beside that pass.
-      auto catchUp = [&]() KELDARRO_ALWAYS_INLINE_LAMBDA {
-        if (kLeap && generatorsBehind > 0) {
-          chain.generators = leapBy(chain.generators, generatorsBehind);
-          generatorsBehind = 0;
-        }
-        return chainsFor(chain.generators, count);
-      };
-      const bool likelyGuarded = kDithered || !kLeap || guard != Guard::kNothing;
-      GeneratorChains chains;
-      if (likelyGuarded) chains = catchUp();
-      const Sample* const runInL = &inL[first];
-      const Sample* const runInR = &inR[first];
-      // Whether the run's inputs are in `guarded` already, and whether their
-      // replacements are too.
-      bool loaded = false, replaced = false;
-      if constexpr (Math::kWideChains) {
-        // Silence tends to go on (see replaceLikelySilence).
-        if (guard == Guard::kEverything && chains.chains == 8) {
-          GeneratorPair after;
-          guard = replaceLikelySilence<kDithered>(chains, count, runInL, runInR, guarded, stepped, after);
-          if (guard == Guard::kEverything) {
-            const int32_t done = 8 * chains.part;
-            chain.generators = guardChains<Math, Guard::kEverything, kDithered, 1>(
-                &after, count - done, guarded + done, kDithered ? stepped + done : stepped);
-            replaced = true;
-          } else {
-            loadRun(runInL, runInR, count, guarded);
-            loaded = true;
-          }
-        } else if (guard != Guard::kNothing && chains.chains == 8) {
-          // And inputs of both kinds tend to go on.
-          GeneratorPair after;
-          guard = guardLikelyMixed<kDithered>(chains, runInL, runInR, guarded, stepped, after);
-          const int32_t done = 8 * chains.part;
-          loadRun(runInL + done, runInR + done, count - done, guarded + done);
-          chain.generators = guardChains<Math, Guard::kSomeInfinite, kDithered, 1>(
-              &after, count - done, guarded + done, kDithered ? stepped + done : stepped);
-          replaced = true;
-        }
-      }
-      if (!loaded && !replaced) guard = loadRun(runInL, runInR, count, guarded, guard);
-      if (replaced) {
-        // Done above.
-      } else if (kDithered || !kLeap || guard != Guard::kNothing) {
-        if (!likelyGuarded) chains = catchUp();
-        chain.generators = guardRun<Math, kDithered>(guard, chains, count, guarded, stepped);
+      if (runGuard.run(chain.generators, &inL[first], &inR[first], count, guarded, stepped)) {
+        for (int32_t j = 0; j < count; ++j) mixes[j] = resampleAndMix(chain, control, j, guarded[j]);
       } else {
-        generatorsBehind += count;
-        if (generatorsBehind > kLongestLeap - kRun) {
-          chain.generators = leapBy(chain.generators, generatorsBehind);
-          generatorsBehind = 0;
+        // A short run, frame by frame (see kChainedFrom): two frames at a
+        // time, their four samples tested at once.
+        GeneratorPair g = chain.generators;
+        auto frameAt = [&](int32_t j, StereoValue x) KELDARRO_ALWAYS_INLINE_LAMBDA {
+          guarded[j] = x;
+          g = xorshiftStep(g);
+          if constexpr (kDithered) pack(stepped[j], g.states);
+          mixes[j] = resampleAndMix(chain, control, j, x);
+        };
+        int32_t j = 0;
+        for (; j + 1 < count; j += 2) {
+          StereoValue x0, x1;
+          if (!loadFrames(&inL[first + j], &inR[first + j], x0, x1)) {
+            x0 = guardUnusualInput(x0, g);
+            x1 = guardUnusualInput(x1, xorshiftStep(g));
+          }
+          frameAt(j, x0);
+          frameAt(j + 1, x1);
         }
+        if (j < count) {
+          const int32_t i = first + j;
+          StereoValue x = pairOf(static_cast<double>(inL[i]), static_cast<double>(inR[i]));
+          if (!isMusic(x)) x = guardUnusualInput(x, g);
+          frameAt(j, x);
+        }
+        chain.generators = g;
       }
-      for (int32_t j = 0; j < count; ++j) mixes[j] = resampleAndMix(chain, control, j, guarded[j]);
     }
     // The DC blocker and the filters, without the flushes in their
     // recursions unless a run has needed them lately; a run that needs them
@@ -254,7 +221,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
       }
     }
   }
-  if (kLeap && generatorsBehind > 0) chain.generators = leapBy(chain.generators, generatorsBehind);
+  runGuard.finish(chain.generators);
   chain.phase = controlPass.phase();
   storeChain(chain, state);
 }

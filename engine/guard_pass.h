@@ -570,4 +570,106 @@ KELDARRO_ALWAYS_INLINE GeneratorPair guardRun(Guard guard, const GeneratorChains
   return guardRun<Pick, Guard::kSomeInfinite, kStore>(c, count, x, stepped);
 }
 
+// Runs shorter than this are read, guarded and stepped through frame by
+// frame in the resampler's loop instead: the leaps to the chains, and a pass
+// of their own, would cost more than they save, and the resampler's own work
+// hides the steps' chain.
+constexpr int32_t kChainedFrom = 32;
+
+// The input guard through the runs of one call, and the generators with it.
+// The dither needs the generators at every frame, the 64-bit path only where
+// an input is not music: in a long call (kLeap) they leap over the runs of
+// music, which takes them out of the work of every frame.
+template <typename Math, bool kLeap, bool kDithered>
+class RunGuard {
+ public:
+  // The run's inputs from the host's buffers into `x`, with every replacement
+  // in place and the generators after the run in `generators` (and each
+  // frame's in `stepped`). Returns false where the run is too short for
+  // that: the resampler's loop is to do it, from the generators as they are
+  // left.
+  template <typename Sample>
+  KELDARRO_ALWAYS_INLINE bool run(GeneratorPair& generators, const Sample* left, const Sample* right, int32_t count,
+                                  StereoValue* x, PackedGenerators* stepped) {
+    constexpr bool kAlwaysNeeded = kDithered || !kLeap;
+    // Where the generators are likely needed (the last run needed them, or
+    // always), their chains are set up before the inputs are read, beside
+    // that pass: the leaps wait on nothing else.
+    const bool chained = count >= kChainedFrom;
+    const bool likely = chained && (kAlwaysNeeded || last_ != Guard::kNothing);
+    GeneratorChains chains;
+    if (likely) chains = chainsFrom(generators, count);
+    if constexpr (Math::kWideChains) {
+      if (likely && chains.chains == 8 && last_ == Guard::kEverything) {
+        // Silence tends to go on (see replaceLikelySilence).
+        GeneratorPair after;
+        last_ = replaceLikelySilence<kDithered>(chains, count, left, right, x, stepped, after);
+        if (last_ == Guard::kEverything) {
+          generators = rest<Guard::kEverything>(after, chains, count, x, stepped);
+          return true;
+        }
+        loadRun(left, right, count, x);
+        generators = guardRun<Math, kDithered>(last_, chains, count, x, stepped);
+        return true;
+      }
+      if (likely && chains.chains == 8 && last_ != Guard::kNothing) {
+        // And inputs of both kinds tend to go on.
+        GeneratorPair after;
+        last_ = guardLikelyMixed<kDithered>(chains, left, right, x, stepped, after);
+        const int32_t done = 8 * chains.part;
+        loadRun(left + done, right + done, count - done, x + done);
+        generators = rest<Guard::kSomeInfinite>(after, chains, count, x, stepped);
+        return true;
+      }
+    }
+    if (!chained) {
+      // Only a call's last run can be short: no guess for the next.
+      catchUp(generators);
+      return false;
+    }
+    last_ = loadRun(left, right, count, x, last_);
+    if (!kAlwaysNeeded && last_ == Guard::kNothing) {
+      behind_ += count;
+      if (behind_ > kLongestLeap - kLongestRun) catchUp(generators);
+      return true;
+    }
+    if (!likely) chains = chainsFrom(generators, count);
+    generators = guardRun<Math, kDithered>(last_, chains, count, x, stepped);
+    return true;
+  }
+
+  // The generators at the end of the call.
+  KELDARRO_ALWAYS_INLINE void finish(GeneratorPair& generators) { catchUp(generators); }
+
+ private:
+  static constexpr int32_t kLongestRun = 128;
+
+  KELDARRO_ALWAYS_INLINE void catchUp(GeneratorPair& generators) {
+    if (kLeap && behind_ > 0) {
+      generators = leapBy(generators, behind_);
+      behind_ = 0;
+    }
+  }
+
+  KELDARRO_ALWAYS_INLINE GeneratorChains chainsFrom(GeneratorPair& generators, int32_t count) {
+    catchUp(generators);
+    return chainsFor(generators, count);
+  }
+
+  // The frames after the eight chains', one chain on from `after`.
+  template <Guard kGuard>
+  static KELDARRO_ALWAYS_INLINE GeneratorPair rest(GeneratorPair after, const GeneratorChains& chains, int32_t count,
+                                                   StereoValue* x, PackedGenerators* stepped) {
+    const int32_t done = 8 * chains.part;
+    return guardChains<Math, kGuard, kDithered, 1>(&after, count - done, x + done,
+                                                   kDithered ? stepped + done : stepped);
+  }
+
+  // What the guard had to do in the last run.
+  Guard last_ = Guard::kNothing;
+  // How many steps the generators are behind the frames: they leap over
+  // those in one go when a value of theirs is needed, or at the end.
+  int32_t behind_ = 0;
+};
+
 }  // namespace keldarro
