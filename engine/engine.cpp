@@ -134,9 +134,13 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
         int32_t j = 0;
         for (; j + 1 < count; j += 2) {
           StereoValue x0, x1;
-          if (!loadFrames(&inL[first + j], &inR[first + j], x0, x1)) {
-            x0 = guardUnusualInput(x0, g);
-            x1 = guardUnusualInput(x1, xorshiftStep(g));
+          const Guard guard = loadTwoFrames(&inL[first + j], &inR[first + j], x0, x1);
+          if (guard == Guard::kEverything) {
+            x0 = lowReplacement(g.states);
+            x1 = lowReplacement(xorshiftStep(g).states);
+          } else if (guard != Guard::kNothing) {
+            guardFrame<Math, Guard::kSomeInfinite>(x0, lowReplacement(g.states));
+            guardFrame<Math, Guard::kSomeInfinite>(x1, lowReplacement(xorshiftStep(g).states));
           }
           frameAt(j, x0);
           frameAt(j + 1, x1);
@@ -144,7 +148,7 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const BlockValues&
         if (j < count) {
           const int32_t i = first + j;
           StereoValue x = pairOf(static_cast<double>(inL[i]), static_cast<double>(inR[i]));
-          if (!isMusic(x)) x = guardUnusualInput(x, g);
+          if (!isMusic(x)) guardFrame<Math, Guard::kSomeInfinite>(x, lowReplacement(g.states));
           frameAt(j, x);
         }
         chain.generators = g;

@@ -570,6 +570,36 @@ KELDARRO_ALWAYS_INLINE GeneratorPair guardRun(Guard guard, const GeneratorChains
   return guardRun<Pick, Guard::kSomeInfinite, kStore>(c, count, x, stepped);
 }
 
+// Two frames' inputs from the host's channel buffers, each frame a pair of
+// its channels, for the frame-by-frame loop of short runs; returns what the
+// guard has to do with them (all four samples tested at once): kNothing,
+// kEverything, or kSomeInfinite for the full test.
+KELDARRO_ALWAYS_INLINE Guard loadTwoFrames(const double* left, const double* right, StereoValue& x0,
+                                           StereoValue& x1) {
+  const __m128d l = _mm_loadu_pd(left), r = _mm_loadu_pd(right);
+  x0 = {_mm_unpacklo_pd(l, r)};
+  x1 = {_mm_unpackhi_pd(l, r)};
+  if (_mm_movemask_pd(_mm_and_pd(musicLanes(l), musicLanes(r))) == 3) return Guard::kNothing;
+  const __m128d threshold = _mm_set1_pd(kInputGuardBelow);
+  const __m128d below = _mm_and_pd(_mm_cmplt_pd(absOf({l}).v, threshold), _mm_cmplt_pd(absOf({r}).v, threshold));
+  return _mm_movemask_pd(below) == 3 ? Guard::kEverything : Guard::kSomeInfinite;
+}
+
+// Floats widen to doubles exactly, and are tested four at a time.
+KELDARRO_ALWAYS_INLINE Guard loadTwoFrames(const float* left, const float* right, StereoValue& x0, StereoValue& x1) {
+  const __m128 l = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left)));
+  const __m128 r = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(right)));
+  const __m128 frames = _mm_unpacklo_ps(l, r);  // left 0, right 0, left 1, right 1
+  x0 = {_mm_cvtps_pd(frames)};
+  x1 = {_mm_cvtps_pd(_mm_movehl_ps(frames, frames))};
+  const __m128 magnitude = _mm_and_ps(frames, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+  const __m128 usable = _mm_and_ps(_mm_cmpge_ps(magnitude, _mm_set1_ps(kInputGuardBelowFloat)),
+                                   _mm_cmplt_ps(magnitude, _mm_set1_ps(std::numeric_limits<float>::infinity())));
+  if (_mm_movemask_ps(usable) == 15) return Guard::kNothing;
+  const __m128 below = _mm_cmplt_ps(magnitude, _mm_set1_ps(kInputGuardBelowFloat));
+  return _mm_movemask_ps(below) == 15 ? Guard::kEverything : Guard::kSomeInfinite;
+}
+
 // Runs shorter than this are read, guarded and stepped through frame by
 // frame in the resampler's loop instead: the leaps to the chains, and a pass
 // of their own, would cost more than they save, and the resampler's own work

@@ -148,29 +148,6 @@ static_assert(static_cast<double>(kInputGuardBelowFloat) >= kInputGuardBelow &&
                   static_cast<double>(0x1.c87d8ap-77f) < kInputGuardBelow,
               "the float guard must pass the very floats the double guard passes");
 
-// Two frames' inputs from the host's channel buffers, each frame a pair of
-// its channels, and whether all four samples are music (see guardInput): one
-// test for both frames.
-KELDARRO_ALWAYS_INLINE bool loadFrames(const double* left, const double* right, StereoValue& x0, StereoValue& x1) {
-  const __m128d l = _mm_loadu_pd(left), r = _mm_loadu_pd(right);
-  x0 = {_mm_unpacklo_pd(l, r)};
-  x1 = {_mm_unpackhi_pd(l, r)};
-  return _mm_movemask_pd(_mm_and_pd(musicLanes(l), musicLanes(r))) == 3;
-}
-
-// Floats widen to doubles exactly, and are tested four at a time.
-KELDARRO_ALWAYS_INLINE bool loadFrames(const float* left, const float* right, StereoValue& x0, StereoValue& x1) {
-  const __m128 l = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left)));
-  const __m128 r = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(right)));
-  const __m128 frames = _mm_unpacklo_ps(l, r);  // left 0, right 0, left 1, right 1
-  x0 = {_mm_cvtps_pd(frames)};
-  x1 = {_mm_cvtps_pd(_mm_movehl_ps(frames, frames))};
-  const __m128 magnitude = _mm_and_ps(frames, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
-  const __m128 usable = _mm_and_ps(_mm_cmpge_ps(magnitude, _mm_set1_ps(kInputGuardBelowFloat)),
-                                   _mm_cmplt_ps(magnitude, _mm_set1_ps(std::numeric_limits<float>::infinity())));
-  return _mm_movemask_ps(usable) == 15;
-}
-
 // The correctly rounded functions of the control pass: the curve weights'
 // cubes of two frames, q³ and t³, and the curve reach. With SSE2, two paired
 // cubes; with AVX and fused multiply-adds, one four-lane cube and the fused
