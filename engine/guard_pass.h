@@ -9,8 +9,13 @@
 // silent run as they do over music. Their steps are a serial chain, though,
 // whose six operations a frame wait on each other: the pass splits the run
 // into eight parts, leaps to the start of each with the generator tables,
-// and steps the eight chains side by side, two in each register, so that
-// the chain is an eighth as long and each instruction steps two frames.
+// and steps the eight chains side by side, two in each register (four in the
+// VEX encoding), so that the chain is an eighth as long and each instruction
+// steps several frames. Where the last run needed the guard, the next one
+// likely does too: the leaps go ahead of the inputs' pass, and in the VEX
+// encoding the inputs are read in the loop of the replacements (see
+// RunGuard). Short runs take all of it frame by frame in the resampler's
+// loop (see kChainedFrom).
 #pragma once
 
 #include <immintrin.h>
@@ -89,9 +94,9 @@ KELDARRO_ALWAYS_INLINE Guard guardOf(const InputNotes& n, float) {
 }
 
 // The run's inputs from the host's channel buffers into `x`, each frame a
-// pair of its channels, widened to double; returns what the guard has to do
-// with them. Without `kKeep`, only the notes: where a run is all replaced,
-// the values are never read.
+// pair of its channels, widened to double, and their notes added to
+// `notes`. Without `kKeep`, only the notes: where a run is all replaced, the
+// values are never read.
 template <bool kKeep>
 KELDARRO_ALWAYS_INLINE void noteRun(const double* left, const double* right, int32_t count, StereoValue* x,
                                     InputNotes& notes) {
@@ -155,6 +160,7 @@ KELDARRO_ALWAYS_INLINE void noteRun(const float* left, const float* right, int32
   }
 }
 
+// The same from no notes; returns what the guard has to do with the run.
 template <bool kKeep = true, typename Sample>
 KELDARRO_ALWAYS_INLINE Guard loadRun(const Sample* left, const Sample* right, int32_t count, StereoValue* x) {
   InputNotes notes = noNotesYet();
