@@ -314,6 +314,9 @@ KELDARRO_ALWAYS_INLINE GeneratorPair guardChains(const GeneratorPair* starts, in
 // code for CPUs that have these instructions takes it in.
 #define KELDARRO_WIDE_TARGET __attribute__((target("avx2,fma")))
 
+// A frame's pair of doubles in memory, for the loads and stores of halves.
+KELDARRO_ALWAYS_INLINE double* lanesOf(StereoValue* frame) { return reinterpret_cast<double*>(frame); }
+
 // Frames a and b of the lower two chains of `chains`, c and d of the upper
 // two: their guarded inputs.
 template <Guard kGuard>
@@ -327,8 +330,8 @@ KELDARRO_WIDE_TARGET inline void guardFourFrames(__m256i chains, StereoValue* a,
   if constexpr (kGuard == Guard::kSome || kGuard == Guard::kSomeInfinite) {
     const __m256d magnitudeMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
     const __m256d threshold = _mm256_set1_pd(kInputGuardBelow);
-    const __m256d inputsAc = _mm256_loadu2_m128d(&c->v[0], &a->v[0]);
-    const __m256d inputsBd = _mm256_loadu2_m128d(&d->v[0], &b->v[0]);
+    const __m256d inputsAc = _mm256_loadu2_m128d(lanesOf(c), lanesOf(a));
+    const __m256d inputsBd = _mm256_loadu2_m128d(lanesOf(d), lanesOf(b));
     const __m256d magnitudeAc = _mm256_and_pd(inputsAc, magnitudeMask);
     const __m256d magnitudeBd = _mm256_and_pd(inputsBd, magnitudeMask);
     // A NaN fails the comparison and is replaced; an infinity passes it.
@@ -343,8 +346,8 @@ KELDARRO_WIDE_TARGET inline void guardFourFrames(__m256i chains, StereoValue* a,
     bd = _mm256_blendv_pd(bd, inputsBd, musicBd);
   }
   if constexpr (kGuard != Guard::kNothing) {
-    _mm256_storeu2_m128d(&c->v[0], &a->v[0], ac);
-    _mm256_storeu2_m128d(&d->v[0], &b->v[0], bd);
+    _mm256_storeu2_m128d(lanesOf(c), lanesOf(a), ac);
+    _mm256_storeu2_m128d(lanesOf(d), lanesOf(b), bd);
   }
 }
 
@@ -498,7 +501,7 @@ KELDARRO_WIDE_TARGET inline void guardTwoFrames(__m256i biased, const Sample* le
                     _mm256_cmp_pd(magnitude, _mm256_set1_pd(std::numeric_limits<double>::infinity()), _CMP_LT_OQ));
   allMusic = _mm256_and_pd(allMusic, music);
   anyMusic = _mm256_or_pd(anyMusic, music);
-  _mm256_storeu2_m128d(&x[c].v[0], &x[a].v[0], _mm256_blendv_pd(replacement, input, music));
+  _mm256_storeu2_m128d(lanesOf(&x[c]), lanesOf(&x[a]), _mm256_blendv_pd(replacement, input, music));
 }
 
 // Where the last run had inputs of both kinds, this one likely has too: each
