@@ -4,6 +4,7 @@
 #include <cctype>
 #include <iterator>
 
+#include "clap_effect.h"
 #include "host_error.h"
 #include "vst2_effect.h"
 #include "vst3_effect.h"
@@ -42,6 +43,7 @@ bool isAnyOther(const std::string&) { return true; }
 
 std::unique_ptr<Effect> openVst2(const std::string& location) { return std::make_unique<Vst2Effect>(location); }
 std::unique_ptr<Effect> openVst3(const std::string& location) { return std::make_unique<Vst3Effect>(location); }
+std::unique_ptr<Effect> openClap(const std::string& location) { return std::make_unique<ClapEffect>(location); }
 
 #if KELDARRO_HOST_LV2
 constexpr auto openLv2 = openLv2Effect;
@@ -58,7 +60,7 @@ struct EffectLoader {
 
 // Asked in order; the first loader whose format names the location opens it.
 const EffectLoader kLoaders[] = {
-    {"CLAP", isClap, nullptr},
+    {"CLAP", isClap, openClap},
     {"VST 3", isVst3, openVst3},
     {"LV2", isLv2, openLv2},
     {"VST 2", isAnyOther, openVst2},

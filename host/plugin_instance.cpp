@@ -7,6 +7,7 @@
 
 #include "file_kind.h"
 #include "host_error.h"
+#include "plugin_file.h"
 
 namespace vst2host {
 namespace {
@@ -36,22 +37,6 @@ std::string trimmedLower(const std::string& text) {
   std::string result = text.substr(begin, end - begin);
   for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return result;
-}
-
-// dlopen searches the system's library path for a bare file name; a host
-// given a file name means the file.
-std::string loadablePath(const std::string& path) {
-#ifdef _WIN32
-  return path;
-#else
-  return path.find('/') == std::string::npos ? "./" + path : path;
-#endif
-}
-
-// Looked at before dlopen opens it: a FIFO would block the open for ever.
-std::string checkedPluginFile(const std::string& path) {
-  requireRegularFile(path, "a plug-in binary");
-  return loadablePath(path);
 }
 
 }  // namespace

@@ -204,6 +204,65 @@ TEST_F(CommandLine, PlughostIsTheSameProgramUnderItsNewName) {
   EXPECT_EQ(run.err, "plughost: out.wav: already exists (--force replaces it)\n");
 }
 
+TEST_F(CommandLine, ClapPluginThroughInfoRenderAndState) {
+  const std::string clap = FIXTURE_CLAP_GAIN;
+  ProgramRun run = host({"info", clap});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* expected : {"format           CLAP", "name             CLAP Gain Fixture", "inputs           2",
+                               "samples          32 and 64 bits", "parameters       2",
+                               "key  name   display  unit  value  default  range\n",
+                               "7    Gain   0.50 x         0.5    0.5      0 to 2\n", "42   Spare  0.000"}) {
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " not in\n" << run.out;
+  }
+  run = host({"info", "--json", clap});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* expected : {"\"format\": \"CLAP\"", "\"key\": \"42\"", "\"maximum\": 2", "\"display\": \"0.50 x\""}) {
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " not in\n" << run.out;
+  }
+
+  auto render = [&](const std::string& out, std::vector<std::string> settings) {
+    std::vector<std::string> arguments = {"render", clap, "in.wav", out, "--format", "float"};
+    arguments.insert(arguments.end(), settings.begin(), settings.end());
+    const ProgramRun rendered = host(arguments);
+    EXPECT_EQ(rendered.status, 0) << rendered.err;
+    return testing::readSound(path(out)).samples;
+  };
+  const std::vector<double> in = testing::readSound(path("in.wav")).samples;
+  const std::vector<double> quarter = render("by-name.wav", {"--set", "Gain=0.25"});
+  ASSERT_EQ(quarter.size(), in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) ASSERT_EQ(quarter[i], in[i] * 0.25) << i;
+  EXPECT_EQ(render("by-key.wav", {"--set", "7=0.25"}), quarter);
+
+  ASSERT_EQ(host({"state", "save", clap, "loud.state", "--set", "Gain=1.5"}).status, 0);
+  EXPECT_EQ(bytesOf(path("loud.state")).size(), 16u);
+  EXPECT_EQ(render("by-state.wav", {"--state", "loud.state"}), render("by-set.wav", {"--set", "Gain=1.5"}));
+}
+
+#ifdef KELDARRO_CLAP_BINARY
+// One plug-in, two formats, one scenario: the same bits, in both sample
+// sizes. Each render is a fresh process, whose first instance draws the
+// same dither seeds whatever its format.
+TEST_F(CommandLine, KeldarroRendersTheSameBitsAsVst2AndAsClap) {
+  for (const char* precision : {"64", "32"}) {
+    SCOPED_TRACE(precision);
+    auto render = [&](const std::string& plugin, const std::string& out) {
+      const ProgramRun run = host({"render", plugin, "in.wav", out, "--precision", precision, "--block", "300",
+                                   "--set", "Cutoff=0.3", "--set", "Meltdwn=0.2", "--ramp", "Drive=0.1:0.7",
+                                   "--ramp", "Under=1:0.4", "--tail", "0.05", "--format", "wav:double"});
+      EXPECT_EQ(run.status, 0) << run.err;
+      return testing::readSound(path(out)).samples;
+    };
+    const std::vector<double> vst2 = render(kKeldarro, "vst2.wav");
+    const std::vector<double> clap = render(KELDARRO_CLAP_BINARY, "clap.wav");
+    ASSERT_EQ(vst2.size(), clap.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < vst2.size(); ++i) differing += vst2[i] != clap[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "samples differ between the formats";
+    EXPECT_GT(rms(vst2, vst2.size() / 2, vst2.size()), 0.01);
+  }
+}
+#endif
+
 TEST_F(CommandLine, PresetShowReadsEveryFieldBack) {
   ASSERT_EQ(host({"preset", "save", kKeldarro, "p.fxp", "--set", "Drive=0.5", "--name", "Crunch"}).status, 0);
   ProgramRun run = host({"preset", "show", "p.fxp"});
@@ -429,6 +488,12 @@ TEST_F(CommandLine, BadInputGetsOneClearLineAndLeavesNoFile) {
       {"state into a plug-in without one", {"render", FIXTURE_GAIN_PLUGIN, "in.wav", "out.wav", "--state", "good.fxp"},
        1, "good.fxp: the plug-in keeps no state of its own"},
       {"state that exists", {"state", "save", k, "good.fxp"}, 1, "good.fxp: already exists"},
+      {"state another plug-in refuses", {"render", FIXTURE_CLAP_GAIN, "in.wav", "out.wav", "--state", "good.fxp"}, 1,
+       "good.fxp: the plug-in refused the state"},
+      {"value outside a CLAP range", {"render", FIXTURE_CLAP_GAIN, "in.wav", "out.wav", "--set", "Gain=2.5"}, 1,
+       "2.5 is outside 0 to 2"},
+      {"CLAP key that does not exist", {"render", FIXTURE_CLAP_GAIN, "in.wav", "out.wav", "--set", "0=0.5"}, 1,
+       "there is no parameter 0 (no parameter has that key"},
       {"state with an unknown parameter", {"state", "save", k, "out.state", "--set", "Cutof=0.3"}, 1,
        "no parameter is called 'Cutof'"},
       {"plug-in that is a FIFO", {"render", "pipe.so", "in.wav", "out.wav"}, 1,
