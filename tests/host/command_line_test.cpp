@@ -252,8 +252,8 @@ TEST_F(CommandLine, KeldarroRendersTheSameBitsAsVst2AndAsClap) {
       EXPECT_EQ(run.status, 0) << run.err;
       return testing::readSound(path(out)).samples;
     };
-    const std::vector<double> vst2 = render(kKeldarro, "vst2.wav");
-    const std::vector<double> clap = render(KELDARRO_CLAP_BINARY, "clap.wav");
+    const std::vector<double> vst2 = render(kKeldarro, std::string("vst2-") + precision + ".wav");
+    const std::vector<double> clap = render(KELDARRO_CLAP_BINARY, std::string("clap-") + precision + ".wav");
     ASSERT_EQ(vst2.size(), clap.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < vst2.size(); ++i) differing += vst2[i] != clap[i] ? 1 : 0;
