@@ -1,15 +1,10 @@
 #include "clap_effect.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <limits>
-#include <map>
-#include <mutex>
 #include <type_traits>
 
 #include "host_error.h"
-#include "plugin_file.h"
 
 namespace vst2host {
 namespace {
@@ -18,107 +13,6 @@ namespace {
 constexpr std::uint32_t kMaxPorts = 64;
 constexpr std::uint32_t kMaxChannels = 1024;
 constexpr std::uint32_t kMaxParameters = 1u << 20;
-constexpr std::size_t kMaxStateBytes = std::size_t{1} << 28;
-
-// ---- the entry's init and deinit, once per library however many effects it serves ----
-
-std::mutex& entryMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::map<const clap_plugin_entry_t*, int>& entryUsers() {
-  static std::map<const clap_plugin_entry_t*, int> users;
-  return users;
-}
-
-bool initEntry(const clap_plugin_entry_t* entry, const std::string& path) {
-  std::lock_guard<std::mutex> lock(entryMutex());
-  int& users = entryUsers()[entry];
-  if (users == 0 && !entry->init(path.c_str())) {
-    entryUsers().erase(entry);
-    return false;
-  }
-  ++users;
-  return true;
-}
-
-void deinitEntry(const clap_plugin_entry_t* entry) {
-  std::lock_guard<std::mutex> lock(entryMutex());
-  auto found = entryUsers().find(entry);
-  if (found == entryUsers().end()) return;
-  if (--found->second == 0) {
-    entryUsers().erase(found);
-    entry->deinit();
-  }
-}
-
-// ---- the host record's functions ----
-// An offline host has nothing to restart or wake; a callback is answered
-// between blocks on this, the main thread.
-
-void CLAP_ABI hostParamsRescan(const clap_host_t*, std::uint32_t) {}
-void CLAP_ABI hostParamsClear(const clap_host_t*, clap_id, std::uint32_t) {}
-void CLAP_ABI hostParamsRequestFlush(const clap_host_t*) {}
-const clap_host_params_t kHostParams = {hostParamsRescan, hostParamsClear, hostParamsRequestFlush};
-
-void CLAP_ABI hostStateMarkDirty(const clap_host_t*) {}
-const clap_host_state_t kHostState = {hostStateMarkDirty};
-
-const void* CLAP_ABI hostExtension(const clap_host_t*, const char* id) {
-  if (id == nullptr) return nullptr;
-  if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &kHostParams;
-  if (std::strcmp(id, CLAP_EXT_STATE) == 0) return &kHostState;
-  return nullptr;
-}
-
-void CLAP_ABI hostRequestNothing(const clap_host_t*) {}
-
-void CLAP_ABI hostRequestCallback(const clap_host_t* host) {
-  static_cast<ClapEffect::HostRequests*>(host->host_data)->callback = true;
-}
-
-// ---- event lists and streams over the host's own memory ----
-
-struct EventSpan {
-  const clap_event_param_value_t* events;
-  std::uint32_t count;
-};
-
-std::uint32_t CLAP_ABI eventCount(const clap_input_events_t* list) {
-  return static_cast<const EventSpan*>(list->ctx)->count;
-}
-
-const clap_event_header_t* CLAP_ABI eventAt(const clap_input_events_t* list, std::uint32_t index) {
-  const auto* span = static_cast<const EventSpan*>(list->ctx);
-  return index < span->count ? &span->events[index].header : nullptr;
-}
-
-// What the plug-in sends back (parameter changes of its own) is not used offline.
-bool CLAP_ABI discardEvent(const clap_output_events_t*, const clap_event_header_t*) { return true; }
-
-struct ReadPosition {
-  const std::vector<unsigned char>* bytes;
-  std::size_t at;
-};
-
-std::int64_t CLAP_ABI readBytes(const clap_istream_t* stream, void* buffer, std::uint64_t size) {
-  auto* position = static_cast<ReadPosition*>(stream->ctx);
-  if (buffer == nullptr) return -1;
-  const std::size_t left = position->bytes->size() - position->at;
-  const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
-  if (count > 0) std::memcpy(buffer, position->bytes->data() + position->at, count);
-  position->at += count;
-  return static_cast<std::int64_t>(count);
-}
-
-std::int64_t CLAP_ABI writeBytes(const clap_ostream_t* stream, const void* buffer, std::uint64_t size) {
-  auto* bytes = static_cast<std::vector<unsigned char>*>(stream->ctx);
-  if (buffer == nullptr || size > kMaxStateBytes - std::min(bytes->size(), kMaxStateBytes)) return -1;
-  const auto* data = static_cast<const unsigned char*>(buffer);
-  bytes->insert(bytes->end(), data, data + size);
-  return static_cast<std::int64_t>(size);
-}
 
 std::string textOf(const char* text, std::size_t capacity) {
   if (text == nullptr) return "";
@@ -132,38 +26,9 @@ const Extension* extension(const clap_plugin_t* plugin, const char* id) {
 
 }  // namespace
 
-ClapEffect::ClapEffect(const std::string& path) : library_(checkedPluginFile(path)) {
-  entry_ = static_cast<const clap_plugin_entry_t*>(library_.symbol(CLAP_ENTRY_SYMBOL));
-  if (entry_ == nullptr) throw HostError(path + " is not a CLAP plug-in: it exports no clap_entry");
-  if (!clap_version_is_compatible(entry_->clap_version)) {
-    throw HostError(path + " is built for CLAP " + std::to_string(entry_->clap_version.major) + "." +
-                    std::to_string(entry_->clap_version.minor) + "." +
-                    std::to_string(entry_->clap_version.revision) + ", which no 1.x host can load");
-  }
-  if (entry_->init == nullptr || entry_->deinit == nullptr || entry_->get_factory == nullptr) {
-    throw HostError(path + ": its clap_entry lacks init, deinit or get_factory");
-  }
-  // The path of the file itself, as the interface says (some hosts pass its folder).
-  if (!initEntry(entry_, path)) throw HostError(path + ": the plug-in library refused to start (entry init failed)");
-
-  host_.clap_version = CLAP_VERSION;
-  host_.host_data = &requests_;
-  host_.name = "plughost";
-  host_.vendor = "Keldarro";
-  host_.url = "";
-  host_.version = "1.0.0";
-  host_.get_extension = hostExtension;
-  host_.request_restart = hostRequestNothing;
-  host_.request_process = hostRequestNothing;
-  host_.request_callback = hostRequestCallback;
-
+ClapEffect::ClapEffect(const std::string& path) : library_(path), host_(makeClapHost(requests_)) {
   try {
-    const auto* factory =
-        static_cast<const clap_plugin_factory_t*>(entry_->get_factory(CLAP_PLUGIN_FACTORY_ID));
-    if (factory == nullptr || factory->get_plugin_count == nullptr || factory->get_plugin_descriptor == nullptr ||
-        factory->create_plugin == nullptr) {
-      throw HostError(path + ": the library has no plug-in factory");
-    }
+    const clap_plugin_factory_t* factory = &library_.pluginFactory();
     if (factory->get_plugin_count(factory) == 0) throw HostError(path + ": the library holds no plug-ins");
     // A library may hold several plug-ins; the host takes the first.
     const clap_plugin_descriptor_t* descriptor = factory->get_plugin_descriptor(factory, 0);
@@ -195,10 +60,6 @@ void ClapEffect::release() {
     stop();
     plugin_->destroy(plugin_);
     plugin_ = nullptr;
-  }
-  if (entry_ != nullptr) {
-    deinitEntry(entry_);
-    entry_ = nullptr;
   }
 }
 
@@ -285,20 +146,14 @@ std::string ClapEffect::parameterDisplay(int index) {
 }
 
 clap_event_param_value_t ClapEffect::eventFor(int index, double value, std::uint32_t frame) const {
-  clap_event_param_value_t event{};
-  event.header.size = sizeof event;
-  event.header.time = frame;
-  event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-  event.header.type = CLAP_EVENT_PARAM_VALUE;
-  event.header.flags = 0;
-  event.param_id = ids_[static_cast<std::size_t>(index)];
-  event.cookie = cookies_[static_cast<std::size_t>(index)];
-  event.note_id = -1;
-  event.port_index = -1;
-  event.channel = -1;
-  event.key = -1;
-  event.value = value;
-  return event;
+  const auto at = static_cast<std::size_t>(index);
+  return clapParameterEvent(ids_[at], cookies_[at], value, frame);
+}
+
+void ClapEffect::flush(const clap_event_param_value_t* events, std::size_t count) {
+  const ClapEventLists lists(events, count);
+  params_->flush(plugin_, lists.in(), lists.out());
+  answerCallbacks();
 }
 
 void ClapEffect::setParameter(int index, double value) {
@@ -306,11 +161,7 @@ void ClapEffect::setParameter(int index, double value) {
   // Outside processing the plug-in takes changes through flush at once;
   // while processing runs they wait for frame 0 of the next block.
   if (!processing_ && params_ != nullptr && params_->flush != nullptr) {
-    EventSpan span{&event, 1};
-    const clap_input_events_t in{&span, eventCount, eventAt};
-    const clap_output_events_t out{nullptr, discardEvent};
-    params_->flush(plugin_, &in, &out);
-    answerCallbacks();
+    flush(&event, 1);
     return;
   }
   pending_.push_back(event);
@@ -380,10 +231,7 @@ void ClapEffect::stop() {
   answerCallbacks();
   // Changes still waiting reach the plug-in now, outside processing.
   if (!pending_.empty() && params_ != nullptr && params_->flush != nullptr) {
-    EventSpan span{pending_.data(), static_cast<std::uint32_t>(pending_.size())};
-    const clap_input_events_t in{&span, eventCount, eventAt};
-    const clap_output_events_t out{nullptr, discardEvent};
-    params_->flush(plugin_, &in, &out);
+    flush(pending_.data(), pending_.size());
     pending_.clear();
   }
 }
@@ -439,9 +287,7 @@ void ClapEffect::processBlock(const Sample* const* inputs, Sample* const* output
     const auto frame = static_cast<std::uint32_t>(std::clamp(changes[i].frame, 0, std::max(frames - 1, 0)));
     events_.push_back(eventFor(changes[i].index, changes[i].value, frame));
   }
-  EventSpan span{events_.data(), static_cast<std::uint32_t>(events_.size())};
-  const clap_input_events_t in{&span, eventCount, eventAt};
-  const clap_output_events_t out{nullptr, discardEvent};
+  const ClapEventLists lists(events_.data(), events_.size());
 
   clap_process_t call{};
   call.steady_time = steadyTime_;
@@ -451,8 +297,8 @@ void ClapEffect::processBlock(const Sample* const* inputs, Sample* const* output
   call.audio_outputs = outputBuffers_.data();
   call.audio_inputs_count = static_cast<std::uint32_t>(inputBuffers_.size());
   call.audio_outputs_count = static_cast<std::uint32_t>(outputBuffers_.size());
-  call.in_events = &in;
-  call.out_events = &out;
+  call.in_events = lists.in();
+  call.out_events = lists.out();
   const clap_process_status status = plugin_->process(plugin_, &call);
   steadyTime_ += frames;
   answerCallbacks();
@@ -471,8 +317,7 @@ void ClapEffect::answerCallbacks() {
 bool ClapEffect::saveState(std::vector<unsigned char>& bytes) {
   if (state_ == nullptr || state_->save == nullptr) return false;
   std::vector<unsigned char> saved;
-  const clap_ostream_t stream{&saved, writeBytes};
-  if (!state_->save(plugin_, &stream)) throw HostError(library_.path() + ": the plug-in failed to save its state");
+  if (!saveClapState(*state_, plugin_, saved)) throw HostError(library_.path() + ": the plug-in failed to save its state");
   bytes = std::move(saved);
   return true;
 }
@@ -481,9 +326,7 @@ void ClapEffect::loadState(const std::vector<unsigned char>& bytes) {
   if (state_ == nullptr || state_->load == nullptr) {
     throw HostError("the plug-in keeps no state of its own, only parameter values");
   }
-  ReadPosition position{&bytes, 0};
-  const clap_istream_t stream{&position, readBytes};
-  if (!state_->load(plugin_, &stream)) {
+  if (!loadClapState(*state_, plugin_, bytes)) {
     throw HostError("the plug-in refused the state (" + std::to_string(bytes.size()) + " bytes)");
   }
 }

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "clap_abi.h"
-#include "dynamic_library.h"
+#include "clap_host_records.h"
+#include "clap_library.h"
 #include "effect.h"
 
 namespace vst2host {
@@ -51,11 +52,6 @@ class ClapEffect : public Effect {
   bool saveState(std::vector<unsigned char>& bytes) override;
   void loadState(const std::vector<unsigned char>& bytes) override;
 
-  // What the host record hears from the plug-in.
-  struct HostRequests {
-    bool callback = false;
-  };
-
  private:
   struct Port {
     std::uint32_t channels = 0;
@@ -65,16 +61,16 @@ class ClapEffect : public Effect {
   void readPorts();
   void readParameters();
   clap_event_param_value_t eventFor(int index, double value, std::uint32_t frame) const;
+  void flush(const clap_event_param_value_t* events, std::size_t count);
   template <typename Sample>
   void processBlock(const Sample* const* inputs, Sample* const* outputs, int frames, const ParameterChange* changes,
                     std::size_t changeCount);
   void answerCallbacks();
   void release();
 
-  DynamicLibrary library_;
-  const clap_plugin_entry_t* entry_ = nullptr;
-  HostRequests requests_;
-  clap_host_t host_{};
+  ClapLibrary library_;
+  ClapHostRequests requests_;
+  clap_host_t host_;
   const clap_plugin_t* plugin_ = nullptr;
   const clap_plugin_params_t* params_ = nullptr;
   const clap_plugin_state_t* state_ = nullptr;
