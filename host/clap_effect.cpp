@@ -251,7 +251,7 @@ void ClapEffect::processBlock(const Sample* const* inputs, Sample* const* output
                               const ParameterChange* changes, std::size_t changeCount) {
   constexpr bool kWide = std::is_same_v<Sample, double>;
   if (kWide != (precision_ == SamplePrecision::Double)) {
-    throw HostError("a block of the other sample size than processing was started with");
+    throw HostError("a block in another sample size than the one processing started with");
   }
   std::vector<std::vector<Sample*>>& channels = [this]() -> std::vector<std::vector<Sample*>>& {
     if constexpr (kWide) {
@@ -309,15 +309,16 @@ void ClapEffect::processBlock(const Sample* const* inputs, Sample* const* output
 }
 
 void ClapEffect::answerCallbacks() {
-  if (!requests_.callback) return;
-  requests_.callback = false;
+  if (!requests_.callback.exchange(false)) return;
   if (plugin_->on_main_thread != nullptr) plugin_->on_main_thread(plugin_);
 }
 
 bool ClapEffect::saveState(std::vector<unsigned char>& bytes) {
   if (state_ == nullptr || state_->save == nullptr) return false;
   std::vector<unsigned char> saved;
-  if (!saveClapState(*state_, plugin_, saved)) throw HostError(library_.path() + ": the plug-in failed to save its state");
+  if (!saveClapState(*state_, plugin_, saved)) {
+    throw HostError(library_.path() + ": the plug-in failed to save its state");
+  }
   bytes = std::move(saved);
   return true;
 }

@@ -29,7 +29,7 @@ const void* CLAP_ABI hostExtension(const clap_host_t*, const char* id) {
 void CLAP_ABI requestNothing(const clap_host_t*) {}
 
 void CLAP_ABI requestCallback(const clap_host_t* host) {
-  static_cast<ClapHostRequests*>(host->host_data)->callback = true;
+  static_cast<ClapHostRequests*>(host->host_data)->callback.store(true);
 }
 
 struct ReadPosition {

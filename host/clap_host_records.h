@@ -3,6 +3,7 @@
 // event lists of parameter changes, and the state streams.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -10,9 +11,10 @@
 
 namespace vst2host {
 
-// What the plug-in asked the host for through the host record.
+// What the plug-in asked the host for through the host record, from any
+// of its threads.
 struct ClapHostRequests {
-  bool callback = false;  // on_main_thread wanted
+  std::atomic<bool> callback{false};  // on_main_thread wanted
 };
 
 // The host record; `requests` collects what the plug-in asks and must

@@ -113,7 +113,8 @@ int runPresetSave(const PresetSaveArguments& arguments) {
   AtomicOutputFile output(arguments.output, arguments.force);
   Vst2Effect effect(arguments.plugin);
   PluginInstance& plugin = effect.plugin();
-  const ParameterArguments parameters = resolveParameterArguments(effect, arguments.sets, {}, arguments.allowOutOfRange);
+  const ParameterArguments parameters =
+      resolveParameterArguments(effect, arguments.sets, {}, arguments.allowOutOfRange);
   applySettings(effect, parameters.settings);
   if (!arguments.programName.empty()) plugin.setProgramName(arguments.programName);
   const PresetFile preset = capturePreset(plugin, extension == ".fxb" ? PresetScope::Bank : PresetScope::Program);

@@ -31,7 +31,8 @@ constexpr double kMaxTailSeconds = 3600.0;
 void reportClipping(const std::string& output, const ClipMeter& meter) {
   if (meter.clippedSamples() == 0) return;
   std::fprintf(stderr, "%s: warning: %s: %lld samples beyond full scale were clipped (peak %+.2f dBFS)\n",
-               programName().c_str(), output.c_str(), static_cast<long long>(meter.clippedSamples()), 20.0 * std::log10(meter.peak()));
+               programName().c_str(), output.c_str(), static_cast<long long>(meter.clippedSamples()),
+               20.0 * std::log10(meter.peak()));
 }
 
 // Before any plug-in code runs: what cannot work whatever the plug-in does.

@@ -26,7 +26,8 @@ CLI::App* addStateCommand(CLI::App& app, StateSaveArguments& save) {
 int runStateSave(const StateSaveArguments& arguments) {
   AtomicOutputFile output(arguments.output, arguments.force);
   const std::unique_ptr<Effect> effect = openEffect(arguments.plugin);
-  const ParameterArguments parameters = resolveParameterArguments(*effect, arguments.sets, {}, arguments.allowOutOfRange);
+  const ParameterArguments parameters =
+      resolveParameterArguments(*effect, arguments.sets, {}, arguments.allowOutOfRange);
   applySettings(*effect, parameters.settings);
   std::vector<unsigned char> bytes;
   if (!effect->saveState(bytes)) {

@@ -84,8 +84,9 @@ TEST_F(ClapGain, RendersEveryFrameInBothPrecisionsAndAnyBlockSize) {
       EXPECT_EQ(renderOffline(*effect, source, sink, options), 2510);
       ASSERT_EQ(sink.frames(), 2510u);
       for (std::size_t i = 0; i < input.size(); ++i) {
+        const float gain = static_cast<float>(kDefaultGain);
         const double expected = precision == SamplePrecision::Single
-                                    ? static_cast<double>(static_cast<float>(input[i]) * static_cast<float>(kDefaultGain))
+                                    ? static_cast<double>(static_cast<float>(input[i]) * gain)
                                     : input[i] * kDefaultGain;
         ASSERT_EQ(sink.samples()[i], expected) << "sample " << i;
       }

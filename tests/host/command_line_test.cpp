@@ -216,7 +216,8 @@ TEST_F(CommandLine, ClapPluginThroughInfoRenderAndState) {
   }
   run = host({"info", "--json", clap});
   ASSERT_EQ(run.status, 0) << run.err;
-  for (const char* expected : {"\"format\": \"CLAP\"", "\"key\": \"42\"", "\"maximum\": 2", "\"display\": \"0.50 x\""}) {
+  for (const char* expected :
+       {"\"format\": \"CLAP\"", "\"key\": \"42\"", "\"maximum\": 2", "\"display\": \"0.50 x\""}) {
     EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " not in\n" << run.out;
   }
 
