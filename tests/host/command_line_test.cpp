@@ -262,6 +262,31 @@ TEST_F(CommandLine, KeldarroRendersTheSameBitsAsVst2AndAsClap) {
     EXPECT_GT(rms(vst2, vst2.size() / 2, vst2.size()), 0.01);
   }
 }
+
+// Both builds keep the same 24 bytes, so a state saved through one loads
+// into the other.
+TEST_F(CommandLine, AKeldarroStateSavedThroughOneFormatLoadsInTheOther) {
+  const std::vector<std::string> settings = {"--set", "Cutoff=0.2", "--set", "Drive=0.4", "--set", "Over=0.3"};
+  auto save = [&](const std::string& plugin, const std::string& out) {
+    std::vector<std::string> arguments = {"state", "save", plugin, out};
+    arguments.insert(arguments.end(), settings.begin(), settings.end());
+    const ProgramRun run = host(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return bytesOf(path(out));
+  };
+  EXPECT_EQ(save(kKeldarro, "vst2.state"), save(KELDARRO_CLAP_BINARY, "clap.state"));
+  auto render = [&](const std::string& plugin, const std::string& out, std::vector<std::string> state) {
+    std::vector<std::string> arguments = {"render", plugin, "in.wav", out, "--precision", "64", "--format",
+                                          "wav:double"};
+    arguments.insert(arguments.end(), state.begin(), state.end());
+    const ProgramRun run = host(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return testing::readSound(path(out)).samples;
+  };
+  const std::vector<double> bySet = render(kKeldarro, "by-set.wav", settings);
+  EXPECT_EQ(render(KELDARRO_CLAP_BINARY, "clap-from-vst2.wav", {"--state", "vst2.state"}), bySet);
+  EXPECT_EQ(render(kKeldarro, "vst2-from-clap.wav", {"--state", "clap.state"}), bySet);
+}
 #endif
 
 TEST_F(CommandLine, PresetShowReadsEveryFieldBack) {
