@@ -35,7 +35,7 @@ TEST(EffectLocation, NamesItsFormat) {
   for (const auto& [location, format] : cases) EXPECT_EQ(formatOfLocation(location), format) << location;
 }
 
-TEST(EffectLocation, OpensVst2AndRefusesFormatsNotBuiltIn) {
+TEST(EffectLocation, OpensVst2AndPassesItsRefusalsOn) {
   const std::unique_ptr<Effect> effect = openEffect(FIXTURE_GAIN_PLUGIN);
   EXPECT_EQ(effect->formatName(), "VST 2");
   EXPECT_EQ(effect->name(), kEffectName);
