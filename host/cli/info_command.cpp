@@ -132,7 +132,7 @@ std::vector<ParameterRow> parameterRows(Effect& effect) {
 
 std::string precisions(Effect& effect) {
   std::string text = effect.canProcess(SamplePrecision::Single) ? "32" : "";
-  if (effect.canProcess(SamplePrecision::Double)) text += text.empty() ? "64" : " and 64";
+  if (effect.canProcess(SamplePrecision::Double)) text += text.empty() ? "64" : " 64";
   return text.empty() ? "(none)" : text + " bits";
 }
 

@@ -209,7 +209,7 @@ TEST_F(CommandLine, ClapPluginThroughInfoRenderAndState) {
   ProgramRun run = host({"info", clap});
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* expected : {"format           CLAP", "name             CLAP Gain Fixture", "inputs           2",
-                               "samples          32 and 64 bits", "parameters       2",
+                               "samples          32 64 bits", "parameters       2",
                                "key  name   display  unit  value  default  range\n",
                                "7    Gain   0.50 x         0.5    0.5      0 to 2\n", "42   Spare  0.000"}) {
     EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " not in\n" << run.out;
