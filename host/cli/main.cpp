@@ -1,5 +1,5 @@
 // plughost: a headless host for the command line that loads effects of
-// every format it knows (VST 2, CLAP, and those built in beside them). It
+// every format it knows (VST 2, VST 3, CLAP and LV2). It
 // also answers to its older name, vst2host. Every failure ends in one line
 // on standard error and a non-zero exit status; a render stopped by a
 // signal ends, after its cleanup, by that same signal.
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   using namespace vst2host;
   setProgramName(argc > 0 ? argv[0] : nullptr);
   CLI::App app(
-      "A headless plug-in host for VST 2, CLAP and LV2: inspect plug-ins, render audio files, save and load their "
+      "A headless plug-in host for VST 2, VST 3, CLAP and LV2: inspect plug-ins, render audio files, save and load their "
       "state, read and write VST 2 presets.",
       programName());
   app.require_subcommand(1);
