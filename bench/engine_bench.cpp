@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine.h"
-#include "literal_engine.h"
+#include "engine/engine.h"
+#include "bench/literal_engine.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "rounded_math.h"
+#include "engine/math/rounded_math.h"
 
 namespace {
 

@@ -1,25 +1,18 @@
-// The two fixed lowpass stages: their shared design and one filter step for
-// each. Stage A and stage B sum their feed-forward terms in different orders;
-// both orders are part of the sound and must stay as they are.
+// The two fixed lowpass stages, y = (a1·in1 + a0·x) + a2·in2 − b1·out1 −
+// b2·out2: their shared design and their one step. Stage A takes the
+// DC-blocked value and its history keeps the unclipped output; stage B takes
+// the clipped value. The plain chain writes stage B's sum as
+// (a0·sc + a1·in1) + a2·in2: the first addition's operands change places,
+// which IEEE addition allows without changing a bit, so both stages share
+// one sum.
 #pragma once
 
-#include "chain_math.h"
-#include "engine_state.h"
-#include "stereo_value.h"
+#include "engine/chain_math.h"
+#include "engine/engine_state.h"
+#include "engine/sound_constants.h"
+#include "engine/stereo_value.h"
 
 namespace keldarro {
-
-constexpr double kStageCornerHz = 15500.0;
-constexpr double kStageQuality = 0.935;
-constexpr double kPi = 3.141592653589793;
-// At 31 kHz and below the corner reaches Nyquist and the prewarped design
-// blows up or turns unstable; such rates get a corner at 45 % of the rate.
-constexpr double kHighestStageFrequency = 0.5;
-constexpr double kFallbackStageFrequency = 0.45;
-
-// Outputs this small are stored and passed on as 0, so that silence never
-// leaves the recursion ringing in subnormal numbers.
-constexpr double kStageFlushBelow = 1.18e-37;
 
 // The stage frequency as a fraction of the sample rate.
 KELDARRO_ALWAYS_INLINE double stageFrequency(double sampleRate) {
@@ -103,7 +96,7 @@ template <Flush kFlush = Flush::kApplied>
 KELDARRO_ALWAYS_INLINE StereoValue feedbackOutput(const StageCoefficients& k, StereoValue sum, StereoValue out1,
                                                   StereoValue out2) {
   const StereoValue y = sum - k.b1 * out1 - k.b2 * out2;
-  if constexpr (kFlush == Flush::kApplied) return flushBelow(y, kStageFlushBelow);
+  if constexpr (kFlush == Flush::kApplied) return flushBelow(y, kFlushBelow);
   return y;
 }
 
@@ -114,34 +107,20 @@ KELDARRO_ALWAYS_INLINE StereoValue feedback(const StageCoefficients& k, StageOut
   return y;
 }
 
-// Stage A's sum on the DC-blocked value v: (a1·in1 + a0·v) + a2·in2. Its
-// history keeps the unclipped output.
-KELDARRO_ALWAYS_INLINE StereoValue stageASum(const ScaledInputs& s) {
+// A stage's feed-forward sum: (a1·in1 + a0·x) + a2·in2.
+KELDARRO_ALWAYS_INLINE StereoValue stageSum(const ScaledInputs& s) {
   return ((s.last + s.last) + s.now) + s.beforeLast;
 }
 
-// Stage B's sum on the clipped value sc: (a0·sc + a1·in1) + a2·in2. Its input
-// history holds clipped values.
-KELDARRO_ALWAYS_INLINE StereoValue stageBSum(const ScaledInputs& s) {
-  return (s.now + (s.last + s.last)) + s.beforeLast;
-}
-
-// Each stage's step: its sum, then − b1·out1 − b2·out2.
-KELDARRO_ALWAYS_INLINE StereoValue stageAStep(const StageCoefficients& k, StageOutputs& o, const ScaledInputs& s) {
-  return feedback(k, o, stageASum(s));
-}
-
-KELDARRO_ALWAYS_INLINE StereoValue stageBStep(const StageCoefficients& k, StageOutputs& o, const ScaledInputs& s) {
-  return feedback(k, o, stageBSum(s));
+// A stage's step: its sum, then − b1·out1 − b2·out2.
+KELDARRO_ALWAYS_INLINE StereoValue stageStep(const StageCoefficients& k, StageOutputs& o, const ScaledInputs& s) {
+  return feedback(k, o, stageSum(s));
 }
 
 // One step on a whole history, as a frame taken alone does it.
-using StageStep = StereoValue (*)(const StageCoefficients&, StageOutputs&, const ScaledInputs&);
-
-template <StageStep kStep>
 KELDARRO_ALWAYS_INLINE StereoValue stepHistory(const StageCoefficients& k, StageHistory& h, StereoValue in) {
   StageOutputs o = outputsOf(h);
-  const StereoValue out = kStep(k, o, scaledInputs(k, in, h));
+  const StereoValue out = stageStep(k, o, scaledInputs(k, in, h));
   h = {in, h.in1, o.out1, o.out2};
   return out;
 }

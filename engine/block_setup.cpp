@@ -1,7 +1,7 @@
-#include "block_setup.h"
+#include "engine/block_setup.h"
 
-#include "biquad_stage.h"
-#include "chain_math.h"
+#include "engine/biquad_stage.h"
+#include "engine/chain_math.h"
 
 namespace keldarro {
 
@@ -24,9 +24,9 @@ double rateScale(float sampleRate) {
 
 double curveRate(float cutoff, double s) {
   const double c3 = chain_math::cube(static_cast<double>(cutoff)) / s;
-  const double e = 0.5 - (s - 1.0) * 0.0375;
+  const double e = kRateLawExponentAtReference - (s - 1.0) * kRateLawExponentSlope;
   const double p = chain_math::power(s, e);
-  double rate = c3 / (2.0 / p);
+  double rate = c3 / (kRateLawDivisor / p);
   // Written so that a NaN takes the lower bound: an infinite cutoff at a
   // rate whose power p underflows gives inf / inf. Every other value is
   // bounded as `rate < kMinCurveRate` would bound it.
@@ -36,7 +36,7 @@ double curveRate(float cutoff, double s) {
 }
 
 double driveGain(float drive) {
-  double g = static_cast<double>(drive) * 10.0;
+  double g = static_cast<double>(drive) * kDriveScale;
   g = g * g;
   g = g * g;
   return g;
@@ -50,7 +50,7 @@ double SetupCache::newCurveRate(float cutoff, float sampleRate) {
 
 const SetupCache::RateValues& SetupCache::newRate(float sampleRate) {
   designLowpass(stageFrequency(static_cast<double>(sampleRate)), rateValues_.design);
-  rateValues_.dcWeight = kDcCoefficientAtReference / rateScale(sampleRate);
+  rateValues_.dcWeight = kDcWeightAtReference / rateScale(sampleRate);
   rateValues_.dcKeep = 1.0 - rateValues_.dcWeight;
   rate_ = sampleRate, rateKnown_ = true;
   return rateValues_;

@@ -4,18 +4,11 @@
 
 #include <cstdint>
 
-#include "engine_state.h"
-#include "parameters.h"
+#include "engine/engine_state.h"
+#include "engine/parameters.h"
+#include "engine/sound_constants.h"
 
 namespace keldarro {
-
-// 1/44100 as the nearest double; the rate scale is a product with it.
-constexpr double kInverseReferenceRate = 2.2675736961451248e-05;
-constexpr double kMinCurveRate = 0.0001;
-constexpr double kMaxCurveRate = 1.0;
-// The DC blocker's coefficient at 44100 Hz; scaled so its corner stays near
-// 4.8 Hz at every rate.
-constexpr double kDcCoefficientAtReference = 0.00069;
 
 // The sample rates the setup is made for, in hertz. Below the lowest the
 // rate-derived values head for infinity; beyond the highest the rate law's

@@ -5,7 +5,7 @@
 // filters would carry such a difference on forever.
 #pragma once
 
-#include "rounded_math.h"
+#include "engine/math/rounded_math.h"
 
 namespace keldarro::chain_math {
 

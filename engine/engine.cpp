@@ -1,16 +1,16 @@
-#include "engine.h"
+#include "engine/engine.h"
 
 #include <cstdint>
 #include <new>
 #include <type_traits>
 
-#include "block_setup.h"
-#include "filter_pass.h"
-#include "frame_runs.h"
-#include "generator.h"
-#include "guard_pass.h"
-#include "output_stage.h"
-#include "signal_chain.h"
+#include "engine/block_setup.h"
+#include "engine/dither.h"
+#include "engine/filter_pass.h"
+#include "engine/frame_runs.h"
+#include "engine/generator.h"
+#include "engine/guard_pass.h"
+#include "engine/signal_chain.h"
 
 namespace keldarro {
 
@@ -291,8 +291,8 @@ void selectBaselineEncoding(bool baseline) { baselineForced = baseline; }
 
 // The encoding is chosen here, off the audio path.
 Engine::Engine(const SeedDraw& draw) : fusedEncoding_(!baselineForced && vexAvailable()) {
-  state_.ditherSeedL = drawSeed(draw);
-  state_.ditherSeedR = drawSeed(draw);
+  state_.generatorL = drawSeed(draw);
+  state_.generatorR = drawSeed(draw);
   new (runBuffersIn(runBuffers_)) CallBuffers;
 }
 

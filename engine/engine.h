@@ -3,17 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
-#include "block_setup.h"
-#include "engine_state.h"
-#include "glide_cache.h"
-#include "parameters.h"
+#include "engine/block_setup.h"
+#include "engine/engine_state.h"
+#include "engine/glide_cache.h"
+#include "engine/parameters.h"
+#include "engine/seed_draw.h"
 
 namespace keldarro {
-
-// Draws one pseudo-random number for seeding, as the C library's rand() does.
-using SeedDraw = std::function<int()>;
 
 // An engine processes in the VEX encoding with fused multiply-adds where the
 // CPU has them (the same bits, fewer instructions), chosen when the engine is

@@ -49,9 +49,10 @@ struct EngineState {
   double driveStart = 0.1, driveEnd = 0.1;
   double outputStart = 1.0, outputEnd = 1.0;
 
-  // Xorshift generator states, never 0; drawn by the engine's constructor.
-  uint32_t ditherSeedL = 0;
-  uint32_t ditherSeedR = 0;
+  // The generators' xorshift states, never 0; drawn by the engine's
+  // constructor. They feed the input guard's replacements and the dither.
+  uint32_t generatorL = 0;
+  uint32_t generatorR = 0;
 };
 
 }  // namespace keldarro

@@ -5,8 +5,8 @@
 // so that each step holds the three short recursions beside the clipper's
 // long but independent chain.
 //
-// The blocker flushes its state below kDcFlushBelow to 0, the stages their
-// outputs below kStageFlushBelow. Music never comes near that, so the fast
+// The blocker flushes its state, the stages their outputs, below kFlushBelow
+// to 0. Music never comes near that, so the fast
 // form leaves the flushes out of the recursions and only notes the smallest
 // value each would have looked at: where none was below its threshold, every
 // flush would have kept its value and the results are the flushing form's.
@@ -18,19 +18,21 @@
 #include <limits>
 #include <type_traits>
 
-#include "biquad_stage.h"
-#include "signal_chain.h"
-#include "stereo_value.h"
+#include "engine/biquad_stage.h"
+#include "engine/signal_chain.h"
+#include "engine/soft_clipper.h"
+#include "engine/stereo_value.h"
 
 namespace keldarro {
 
-// The soft clipper with its bounds as the second operands of the minimum and
-// the maximum, where they can be read from memory: a NaN comes out as a bound
-// instead of NaN. That happens only where stage A's output is not finite,
-// and then stage A's history stays not finite for the rest of the run (every
-// later output multiplies an infinity or a NaN by b1 or b2), which the caller
-// checks at the end of the run: such a run goes again frame by frame.
-KELDARRO_ALWAYS_INLINE StereoValue softClipFinite(StereoValue y) {
+// The soft clipper (see soft_clipper.h) in the filter pass, with the bounds
+// as the second operands of the minimum and the maximum, where they can be
+// read from memory: a NaN comes out as a bound instead of NaN. That happens only where stage A's output is
+// not finite, and then stage A's history stays not finite for the rest of
+// the run (every later output multiplies an infinity or a NaN by b1 or b2),
+// which the run's overflow check sees: such a run goes again frame by frame,
+// in the frame form.
+KELDARRO_ALWAYS_INLINE StereoValue softClipInRun(StereoValue y) {
   const __m128d upper = _mm_min_pd(y.v, _mm_set1_pd(1.0));
   return clipCurve({_mm_max_pd(upper, _mm_set1_pd(-1.0))});
 }
@@ -50,9 +52,8 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
                                       StereoValue* blocked, const StereoValue* mixes, StereoValue& dcState,
                                       const BlockConstants& b, const double* gains, int32_t count, Emit emit) {
   // The smallest magnitude among the values the flushes look at (a NaN
-  // leaves it as it is): the blocker's states and the stages' outputs. Their
-  // thresholds are the same, so one minimum serves them all.
-  static_assert(kDcFlushBelow == kStageFlushBelow, "one noted minimum serves both flushes");
+  // leaves it as it is): the blocker's states and the stages' outputs. They
+  // share one threshold, so one minimum serves them all.
   StereoValue smallest = both(std::numeric_limits<double>::infinity());
   // The blocker's step of frame f.
   auto blockAt = [&](int32_t f) {
@@ -66,14 +67,15 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
   for (; blockedUpTo < kBlockerAhead && blockedUpTo < count; ++blockedUpTo) blockAt(blockedUpTo);
   // Stage A's output for frame j from its last two outputs.
   auto stageA = [&](int32_t j, StereoValue out1, StereoValue out2) {
-    return feedbackOutput<kFlush>(k, stageASum({scaled[j + 2], scaled[j + 1], scaled[j]}), out1, out2);
+    return feedbackOutput<kFlush>(k, stageSum({scaled[j + 2], scaled[j + 1], scaled[j]}), out1, out2);
   };
-  auto clip = [&](StereoValue y) { return k.a0 * softClipFinite(y); };
+  // a0 times the clipped value: the scaled input that stage B takes.
+  auto scaledClip = [&](StereoValue y) { return k.a0 * softClipInRun(y); };
   // Stage B's output from a0 times its input and its last two inputs, and
   // its last two outputs.
   auto stageB = [&](StereoValue now, StereoValue last, StereoValue beforeLast, StereoValue out1,
                     StereoValue out2) {
-    return feedbackOutput<kFlush>(k, stageBSum({now, last, beforeLast}), out1, out2);
+    return feedbackOutput<kFlush>(k, stageSum({now, last, beforeLast}), out1, out2);
   };
   auto note = [&](StereoValue x, StereoValue y) {
     smallest = {_mm_min_pd(_mm_min_pd(absOf(x).v, absOf(y).v), smallest.v)};
@@ -92,10 +94,10 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
     note(y, y);
   };
   aheadA(0);
-  StereoValue s0 = clip(a1), sN = s0;
+  StereoValue s0 = scaledClip(a1), sN = s0;
   if (count > 1) {
     aheadA(1);
-    sN = clip(a1);
+    sN = scaledClip(a1);
   }
   if (count > 2) aheadA(2);
   int32_t j = 0;
@@ -110,11 +112,11 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
       blockAt(j + kBlockerAhead + 1);
     }
     const StereoValue y3 = stageA(j + 3, a1, a2);
-    const StereoValue c2 = clip(a1);
+    const StereoValue c2 = scaledClip(a1);
     const StereoValue z0 = stageB(s0, s1, s2, b1, b2);
     emit(j, applyOutputGain(z0, gains[j]));
     const StereoValue y4 = stageA(j + 4, y3, a1);
-    const StereoValue c3 = clip(y3);
+    const StereoValue c3 = scaledClip(y3);
     const StereoValue z1 = stageB(sN, s0, s1, z0, b1);
     emit(j + 1, applyOutputGain(z1, gains[j + 1]));
     note(y3, y4);
@@ -130,7 +132,7 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
   for (; j + 4 < count; j += 2) step(std::false_type{});
   // The last frames, where stage A and the clipper have fewer frames ahead.
   for (; j < count; ++j) {
-    const StereoValue next = j + 2 < count ? clip(a1) : sN;
+    const StereoValue next = j + 2 < count ? scaledClip(a1) : sN;
     if (j + 3 < count) aheadA(j + 3);
     const StereoValue z = stageB(s0, s1, s2, b1, b2);
     emit(j, applyOutputGain(z, gains[j]));
@@ -140,7 +142,7 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
   }
   historyA = {a1, a2};
   historyB = {b1, b2};
-  return !allLanes({_mm_cmpge_pd(smallest.v, both(kStageFlushBelow).v)});
+  return !allLanes({_mm_cmpge_pd(smallest.v, both(kFlushBelow).v)});
 }
 
 }  // namespace keldarro

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-#include "engine.h"
-#include "stereo_value.h"
+#include "engine/seed_draw.h"
+#include "engine/sound_constants.h"
+#include "engine/stereo_value.h"
 
 namespace keldarro {
 
@@ -68,10 +69,9 @@ constexpr uint32_t leapBy(uint32_t state, int32_t steps) {
   return state;
 }
 
-// Seeds below this are redrawn; with rand()-sized draws only a draw of 0 ever
-// lands here, so every seed ends up in the upper half of the 32-bit range.
-constexpr uint32_t kMinimumSeed = 16386;
-
+// Seeds below kMinimumSeed are redrawn; with rand()-sized draws only a draw
+// of 0 ever lands there, so every seed ends up in the upper half of the
+// 32-bit range.
 // Draws one generator seed: each draw v gives v × (2^32 − 1) mod 2^32, and a
 // result below kMinimumSeed is drawn again.
 inline uint32_t drawSeed(const SeedDraw& draw) {

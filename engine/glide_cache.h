@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine_state.h"
+#include "engine/engine_state.h"
 
 namespace keldarro {
 

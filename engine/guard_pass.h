@@ -23,9 +23,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "generator.h"
-#include "signal_chain.h"
-#include "stereo_value.h"
+#include "engine/generator.h"
+#include "engine/inlining.h"
+#include "engine/signal_chain.h"
+#include "engine/sound_constants.h"
+#include "engine/stereo_value.h"
 
 namespace keldarro {
 

@@ -9,8 +9,8 @@
 
 #include <immintrin.h>
 
-#include "rounded_math.h"
-#include "stereo_value.h"
+#include "engine/math/rounded_math.h"
+#include "engine/stereo_value.h"
 
 namespace keldarro {
 

@@ -11,23 +11,18 @@
 #include <cstdint>
 #include <limits>
 
-#include "biquad_stage.h"
-#include "block_setup.h"
-#include "chain_math.h"
-#include "engine_state.h"
-#include "generator.h"
-#include "glide_cache.h"
-#include "paired_cube.h"
-#include "stereo_value.h"
+#include "engine/biquad_stage.h"
+#include "engine/block_setup.h"
+#include "engine/chain_math.h"
+#include "engine/engine_state.h"
+#include "engine/generator.h"
+#include "engine/glide_cache.h"
+#include "engine/paired_cube.h"
+#include "engine/soft_clipper.h"
+#include "engine/sound_constants.h"
+#include "engine/stereo_value.h"
 
 namespace keldarro {
-
-// Inputs this small (exact zeros included) are replaced by a tiny value from
-// the channel's generator, so the resampler never runs on true silence.
-constexpr double kInputGuardBelow = 1.18e-23;
-constexpr double kInputGuardScale = 1.18e-17;
-constexpr double kDcFlushBelow = 1.18e-37;
-constexpr double kClipperCurve = 0.1768;
 
 // The engine state one block works on, held in registers.
 struct ChainState {
@@ -58,8 +53,6 @@ KELDARRO_ALWAYS_INLINE void copyChain(const ChainState& from, ChainState& to) {
   to.generators = from.generators;
 }
 
-constexpr double kCurveTriple = 3.0;
-
 // The state keeps each left value just before its right one, so each pair
 // moves with one load or store.
 KELDARRO_ALWAYS_INLINE StereoValue loadPair(const double& left) { return {_mm_loadu_pd(&left)}; }
@@ -84,7 +77,7 @@ KELDARRO_ALWAYS_INLINE ChainState loadChain(const EngineState& s) {
           loadHistory(s.stageA),
           loadHistory(s.stageB),
           s.phase,
-          generatorPair(s.ditherSeedL, s.ditherSeedR)};
+          generatorPair(s.generatorL, s.generatorR)};
 }
 
 KELDARRO_ALWAYS_INLINE void storeChain(const ChainState& c, EngineState& s) {
@@ -97,17 +90,18 @@ KELDARRO_ALWAYS_INLINE void storeChain(const ChainState& c, EngineState& s) {
   storeHistory(c.stageA, s.stageA);
   storeHistory(c.stageB, s.stageB);
   s.phase = c.phase;
-  s.ditherSeedL = leftOf(c.generators);
-  s.ditherSeedR = rightOf(c.generators);
+  s.generatorL = leftOf(c.generators);
+  s.generatorR = rightOf(c.generators);
 }
 
 // What stays fixed across one call: the DC blocker's weights, the stage
-// coefficients and the frame count, and where the glide pairs are.
+// coefficients and the frame count, and the engine state that holds the
+// glide pairs.
 struct BlockConstants {
   StereoValue dcWeight, dcKeep;
   StageCoefficients stages;
   double frames;
-  const EngineState* glides;
+  const EngineState* state;
 };
 
 KELDARRO_ALWAYS_INLINE BlockConstants blockConstants(const EngineState& s, const BlockValues& b) {
@@ -293,7 +287,7 @@ KELDARRO_ALWAYS_INLINE StereoValue bezier(const ChainState& s, const CurveWeight
 // The DC blocker with its flush applied or left out of the recursion.
 template <Flush kFlush = Flush::kApplied>
 KELDARRO_ALWAYS_INLINE StereoValue dcBlock(StereoValue& dcState, StereoValue mix, const BlockConstants& b) {
-  if constexpr (kFlush == Flush::kApplied) dcState = flushBelow(dcState, kDcFlushBelow);
+  if constexpr (kFlush == Flush::kApplied) dcState = flushBelow(dcState, kFlushBelow);
   dcState = b.dcKeep * dcState + mix * b.dcWeight;
   return mix - dcState;
 }
@@ -307,11 +301,6 @@ KELDARRO_ALWAYS_INLINE StereoValue dcBlockNoted(StereoValue& dcState, StereoValu
   smallest = {_mm_min_pd(absOf(dcState).v, smallest.v)};
   return dcBlock<kFlush>(dcState, mix, b);
 }
-
-// The clipper's curve on a value already within [-1, 1].
-KELDARRO_ALWAYS_INLINE StereoValue clipCurve(StereoValue l) { return l - l * l * l * l * l * both(kClipperCurve); }
-
-KELDARRO_ALWAYS_INLINE StereoValue softClip(StereoValue y) { return clipCurve(clampTo(y, -1.0, 1.0)); }
 
 // Absurd gains or inputs can still overflow a channel; its resampler, DC and
 // stage states are cleared so that the next frame starts clean.
@@ -408,7 +397,7 @@ class ControlPass {
   };
 
   static KELDARRO_ALWAYS_INLINE GlideLines glideLines(const BlockConstants& b) {
-    const EngineState& s = *b.glides;
+    const EngineState& s = *b.state;
     return {both(b.frames),
             both(s.cutoffEnd),   both(s.cutoffStart),
             both(s.overEnd),     both(s.overStart),
@@ -554,21 +543,21 @@ KELDARRO_ALWAYS_INLINE StereoValue resampleAndMix(ChainState& s, const ControlRu
 }
 
 // The output gain multiplies even when it is exactly 1.0: stage B never
-// hands on a subnormal (see kStageFlushBelow), and every other double times
+// hands on a subnormal (see kFlushBelow), and every other double times
 // 1.0 is itself, so the values are those of skipping it, without a branch.
 KELDARRO_ALWAYS_INLINE StereoValue applyOutputGain(StereoValue z, double output) { return z * both(output); }
 
 // Then the DC blocker and stage A, for one frame alone: what the soft
 // clipper receives.
 KELDARRO_ALWAYS_INLINE StereoValue blockAndStageA(ChainState& s, const BlockConstants& b, StereoValue mix) {
-  return stepHistory<stageAStep>(b.stages, s.stageA, dcBlock(s.dcState, mix, b));
+  return stepHistory(b.stages, s.stageA, dcBlock(s.dcState, mix, b));
 }
 
 // Last the soft clipper, stage B and the output gain, for one frame alone:
 // the values the output stage receives unless they overflowed.
 KELDARRO_ALWAYS_INLINE StereoValue clipAndStageB(ChainState& s, const BlockConstants& b, double output,
                                                  StereoValue y) {
-  return applyOutputGain(stepHistory<stageBStep>(b.stages, s.stageB, softClip(y)), output);
+  return applyOutputGain(stepHistory(b.stages, s.stageB, softClip(y)), output);
 }
 
 }  // namespace keldarro

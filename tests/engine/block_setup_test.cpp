@@ -1,10 +1,10 @@
-#include "block_setup.h"
+#include "engine/block_setup.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine_fixture.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace keldarro {
 namespace {
@@ -101,8 +101,28 @@ INSTANTIATE_TEST_SUITE_P(Rates, StageDesignByRate,
                          ::testing::Values(8000.0f, 16000.0f, 22050.0f, 31000.0f, 31001.0f,
                                            44100.0f, 48000.0f, 96000.0f, 192000.0f));
 
-TEST(BlockSetup, DcCoefficientScalesWithTheRate) {
-  EXPECT_EQ(kDcCoefficientAtReference / rateScale(44100.0f), 0.00069);
+// The DC blocker's weight after the setup: 0.00069 at 44100 Hz, and that
+// times 44100 / rate elsewhere, each the double nearest (to within the
+// rounding of the division by the rate scale), so that the blocker's corner
+// stays near 4.8 Hz.
+TEST(BlockSetup, DcWeightAfterTheSetupScalesInverselyWithTheRate) {
+  const struct {
+    float rate;
+    double weight, keep;
+  } cases[] = {
+      {44100.0f, 0x1.69c23b7952d23p-11, 0x1.ffa58f7121ab5p-1},  // 0.00069
+      {48000.0f, 0x1.4c5da6a444178p-11, 0x1.fface89656efp-1},   // 0.0006339375
+      {96000.0f, 0x1.4c5da6a444178p-12, 0x1.ffd6744b2b778p-1},  // 0.00031696875
+  };
+  for (const auto& c : cases) {
+    EngineState state;
+    Parameters params;
+    SetupCache cache;
+    const BlockValues block = setupBlock(state, params, c.rate, 64, cache);
+    EXPECT_EQ(block.dcWeight, c.weight) << c.rate;
+    EXPECT_EQ(block.dcKeep, c.keep) << c.rate;
+    EXPECT_NEAR(block.dcWeight, 0.00069 * 44100.0 / c.rate, 1e-18) << c.rate;
+  }
 }
 
 // An empty or negative call still runs the setup: every pair moves on, and no
@@ -125,7 +145,7 @@ TEST(BlockSetup, CallWithoutFramesStillMovesEveryGlidePair) {
     EXPECT_EQ(outL, 123.0f);
     EXPECT_EQ(outR, 456.0f);
     EXPECT_EQ(s.phase, 1.0);
-    EXPECT_EQ(s.ditherSeedL, 4294967255u);
+    EXPECT_EQ(s.generatorL, 4294967255u);
   }
 }
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <new>
 
-#include "engine.h"
-#include "engine_fixture.h"
+#include "engine/engine.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace keldarro {
 namespace {

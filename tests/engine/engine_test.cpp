@@ -1,13 +1,13 @@
 // Behaviour of the whole engine on hostile input: non-finite samples,
 // overflow, true silence, and sample rates at or below twice the stage corner.
-#include "engine.h"
+#include "engine/engine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "engine_fixture.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace keldarro {
 namespace {

@@ -12,9 +12,9 @@
 #include <limits>
 #include <string>
 
-#include "block_setup.h"
-#include "engine.h"
-#include "engine_fixture.h"
+#include "engine/block_setup.h"
+#include "engine/engine.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace keldarro {
 namespace {

@@ -13,12 +13,12 @@
 #include <ostream>
 #include <vector>
 
-#include "block_setup.h"
-#include "engine.h"
-#include "engine_fixture.h"
-#include "output_stage.h"
-#include "regression_scenario.h"
-#include "signal_chain.h"
+#include "engine/block_setup.h"
+#include "engine/engine.h"
+#include "tests/engine/engine_fixture.h"
+#include "engine/dither.h"
+#include "tests/engine/regression_scenario.h"
+#include "engine/signal_chain.h"
 
 namespace keldarro::testing {
 namespace {

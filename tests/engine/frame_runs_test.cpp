@@ -1,7 +1,7 @@
 // The cutting of a call into runs, driven up to the largest frame count a
 // host can pass: the runs cover the call's frames exactly, in order, and no
 // count on the way overflows (the sanitizing build reports any that does).
-#include "frame_runs.h"
+#include "engine/frame_runs.h"
 
 #include <gtest/gtest.h>
 

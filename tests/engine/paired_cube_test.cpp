@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
-#include "paired_cube.h"
-#include "rounded_math.h"
+#include "engine/paired_cube.h"
+#include "engine/math/rounded_math.h"
 
 namespace keldarro {
 namespace {
@@ -60,21 +60,22 @@ std::vector<double> arguments() {
 
 TEST(PairedCube, EveryLaneIsTheCorrectlyRoundedCube) {
   std::vector<double> xs = arguments();
+  if (xs.size() % 2 != 0) xs.push_back(0.5);
+  for (size_t i = 0; i < xs.size(); i += 2) {
+    const StereoValue plain = cubePair(pairOf(xs[i], xs[i + 1]));
+    ASSERT_EQ(bitsOf(leftOf(plain)), bitsOf(math::cube(xs[i]))) << xs[i];
+    ASSERT_EQ(bitsOf(rightOf(plain)), bitsOf(math::cube(xs[i + 1]))) << xs[i + 1];
+  }
+}
+
+TEST(PairedCube, EveryLaneOfTheFusedQuadIsTheCorrectlyRoundedCube) {
+  if (!fusedAvailable()) GTEST_SKIP() << "this CPU has no AVX and FMA to run the fused cubes";
+  std::vector<double> xs = arguments();
   while (xs.size() % 4 != 0) xs.push_back(0.5);
-  const bool fused = fusedAvailable();
   for (size_t i = 0; i < xs.size(); i += 4) {
-    uint64_t expected[4];
-    for (int k = 0; k < 4; ++k) expected[k] = bitsOf(math::cube(xs[i + k]));
-    for (size_t k = 0; k < 4; k += 2) {
-      const StereoValue plain = cubePair(pairOf(xs[i + k], xs[i + k + 1]));
-      ASSERT_EQ(bitsOf(leftOf(plain)), expected[k]) << xs[i + k];
-      ASSERT_EQ(bitsOf(rightOf(plain)), expected[k + 1]) << xs[i + k + 1];
-    }
-    if (fused) {
-      double cubes[4];
-      fusedCubesOf(&xs[i], cubes);
-      for (int k = 0; k < 4; ++k) ASSERT_EQ(bitsOf(cubes[k]), expected[k]) << xs[i + k];
-    }
+    double cubes[4];
+    fusedCubesOf(&xs[i], cubes);
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(bitsOf(cubes[k]), bitsOf(math::cube(xs[i + k]))) << xs[i + k];
   }
 }
 

@@ -1,11 +1,11 @@
-#include "regression_scenario.h"
+#include "tests/engine/regression_scenario.h"
 
 #include <cstring>
 #include <limits>
 #include <vector>
 
-#include "engine.h"
-#include "engine_fixture.h"
+#include "engine/engine.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace keldarro::testing {
 

@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "regression_scenario.h"
+#include "tests/engine/regression_scenario.h"
 
 namespace keldarro::testing {
 namespace {

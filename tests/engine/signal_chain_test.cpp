@@ -1,11 +1,11 @@
-#include "signal_chain.h"
+#include "engine/signal_chain.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "engine_fixture.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace keldarro {
 namespace {

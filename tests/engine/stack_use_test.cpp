@@ -21,8 +21,8 @@
 #include <pthread.h>
 #endif
 
-#include "engine.h"
-#include "engine_fixture.h"
+#include "engine/engine.h"
+#include "tests/engine/engine_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KELDARRO_STACK_SANITIZED 1

@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "generator.h"
-#include "stereo_value.h"
+#include "engine/generator.h"
+#include "engine/sound_constants.h"
+#include "engine/stereo_value.h"
 
 namespace keldarro {
-
-constexpr double kDitherCentre = 2147483647.0;
-constexpr double kDitherScale = 5.5e-36;
 
 // 2^(e − 1) per lane, where e is the base-2 exponent (frexp convention) that
 // the value has once rounded to float; the noise comes scaled by 2^63 (see

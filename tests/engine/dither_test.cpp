@@ -1,4 +1,4 @@
-#include "output_stage.h"
+#include "engine/dither.h"
 
 #include <gtest/gtest.h>
 
@@ -8,69 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "engine_fixture.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace keldarro {
 namespace {
 
-using testing::drawsOf;
 using testing::makeEngine;
 using testing::processed;
 using testing::Stereo;
 using testing::testSignal;
-
-TEST(Generator, XorshiftStep) {
-  EXPECT_EQ(xorshiftStep(1u), 270369u);
-  uint32_t s = 0x80000001u;
-  for (int i = 0; i < 100000; ++i) ASSERT_NE(s = xorshiftStep(s), 0u);
-  // The two-lane generator steps each lane exactly as the scalar one does.
-  uint32_t left = 1u, right = 4294967295u;
-  GeneratorPair pair = generatorPair(left, right);
-  for (int i = 0; i < 1000; ++i) {
-    pair = xorshiftStep(pair);
-    left = xorshiftStep(left);
-    right = xorshiftStep(right);
-    ASSERT_EQ(leftOf(pair), left);
-    ASSERT_EQ(rightOf(pair), right);
-    ASSERT_EQ(leftOf(asDoubles(pair)), static_cast<double>(left));
-    ASSERT_EQ(rightOf(asDoubles(pair)), static_cast<double>(right));
-  }
-}
-
-// A leap of n steps is n single steps, for counts that take one table, several
-// or none, in both lanes.
-TEST(Generator, LeapEqualsThatManySteps) {
-  const uint32_t seeds[] = {1u, 0x80000000u, 4294967295u, 16386u, 0x9e3779b9u};
-  const int32_t counts[] = {0, 1, 2, 3, 16, 31, 128, 255, 1000, kLongestLeap};
-  for (uint32_t seed : seeds)
-    for (int32_t n : counts) {
-      uint32_t stepped = seed;
-      for (int32_t i = 0; i < n; ++i) stepped = xorshiftStep(stepped);
-      EXPECT_EQ(leapBy(seed, n), stepped) << seed << " by " << n;
-      const GeneratorPair pair = leapBy(generatorPair(seed, ~seed), n);
-      uint32_t other = ~seed;
-      for (int32_t i = 0; i < n; ++i) other = xorshiftStep(other);
-      EXPECT_EQ(leftOf(pair), stepped);
-      EXPECT_EQ(rightOf(pair), other);
-    }
-}
-
-TEST(Generator, SeedingDiscardsZeroAndWrapsTheProduct) {
-  struct Case {
-    std::initializer_list<int> draws;
-    uint32_t left, right;
-  };
-  const Case cases[] = {
-      {{41, 18467}, 4294967255u, 4294948829u},
-      {{0, 1, 0, 0, 2}, 4294967295u, 4294967294u},
-      {{2147483647, 1}, 2147483649u, 4294967295u},
-  };
-  for (const Case& c : cases) {
-    Engine e(drawsOf(c.draws));
-    EXPECT_EQ(e.state().ditherSeedL, c.left);
-    EXPECT_EQ(e.state().ditherSeedR, c.right);
-  }
-}
 
 // e from the power 2^(e − 1), where e is the float exponent of the value.
 int ditherExponent(double z) {
@@ -160,7 +106,7 @@ TEST(Dither, NoiseStaysBelowOneFloatUlp) {
 
 // The 64-bit path stores the chain's values without noise; the 32-bit path
 // of an identical engine differs from them by the noise and the rounding only.
-TEST(OutputStage, SixtyFourBitPathAddsNoNoise) {
+TEST(Dither, SixtyFourBitPathAddsNoNoise) {
   auto input32 = testSignal<float>(2048);
   Stereo<double> input64(input32.frames());
   for (size_t i = 0; i < input32.frames(); ++i) {
@@ -181,9 +127,9 @@ TEST(OutputStage, SixtyFourBitPathAddsNoNoise) {
   EXPECT_GT(beyondFloatPrecision, 2000);
 }
 
-TEST(OutputStage, EachPathStepsEachGeneratorOncePerFrameAcrossSwitches) {
+TEST(Dither, EachPathStepsEachGeneratorOncePerFrameAcrossSwitches) {
   auto e = makeEngine();
-  uint32_t left = e->state().ditherSeedL, right = e->state().ditherSeedR;
+  uint32_t left = e->state().generatorL, right = e->state().generatorR;
   // The 64-bit path steps the generators of a short call frame by frame and
   // leaps over a long call's runs.
   const int calls[][2] = {{32, 100}, {64, 7}, {32, 0}, {64, 1}, {32, 513}, {64, 64}, {64, 1000}, {32, 3}};
@@ -196,8 +142,8 @@ TEST(OutputStage, EachPathStepsEachGeneratorOncePerFrameAcrossSwitches) {
       left = xorshiftStep(left);
       right = xorshiftStep(right);
     }
-    EXPECT_EQ(e->state().ditherSeedL, left);
-    EXPECT_EQ(e->state().ditherSeedR, right);
+    EXPECT_EQ(e->state().generatorL, left);
+    EXPECT_EQ(e->state().generatorR, right);
   }
 }
 
@@ -217,7 +163,7 @@ void expectInPlaceMatchesSeparateBuffers() {
   EXPECT_EQ(buffer.right, separate.right);
 }
 
-TEST(OutputStage, InPlaceBuffersGiveTheSameOutput) {
+TEST(Dither, InPlaceBuffersGiveTheSameOutput) {
   expectInPlaceMatchesSeparateBuffers<float>();
   expectInPlaceMatchesSeparateBuffers<double>();
 }
