@@ -11,30 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 
 #include "aeffect.h"
-#include "heap_bytes_in_use.h"
+#include "load_cycles.h"
 #include "plugin_library.h"
 
 namespace keldarro::testing {
 namespace {
-
-int cycles() {
-  const char* text = std::getenv("KELDARRO_LOAD_CYCLES");
-  const int n = text != nullptr ? std::atoi(text) : 0;
-  return n > 0 ? n : 200;
-}
-
-// The index a fresh TlsAlloc gets: the lowest free one, so it rises by one
-// for every index a cycle leaves taken.
-DWORD nextFreeTlsIndex() {
-  const DWORD index = TlsAlloc();
-  if (index != TLS_OUT_OF_INDEXES) TlsFree(index);
-  return index;
-}
 
 VstIntPtr VSTCALLBACK versionOnlyHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
   return opcode == audioMasterVersion ? kVstVersion : 0;
@@ -77,7 +62,7 @@ class LoadCycle : public ::testing::TestWithParam<Case> {
 };
 
 TEST_P(LoadCycle, GivesBackEveryTlsIndex) {
-  const int n = cycles();
+  const int n = loadCycles();
   const DWORD before = nextFreeTlsIndex();
   ASSERT_NE(before, TLS_OUT_OF_INDEXES);
   ASSERT_NO_FATAL_FAILURE(cycle(n));
@@ -87,7 +72,7 @@ TEST_P(LoadCycle, GivesBackEveryTlsIndex) {
 TEST_P(LoadCycle, GivesBackItsHeapMemory) {
   // The first cycle may leave what the process keeps once for any DLL.
   ASSERT_NO_FATAL_FAILURE(cycle(1));
-  const int n = cycles();
+  const int n = loadCycles();
   const std::size_t before = heapBytesInUse();
   ASSERT_NO_FATAL_FAILURE(cycle(n));
   const std::size_t after = heapBytesInUse();

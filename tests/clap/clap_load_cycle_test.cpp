@@ -9,32 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <string>
 
 #include "clap_test_host.h"
-#include "heap_bytes_in_use.h"
+#include "load_cycles.h"
 #include "plugin_library.h"
 
 namespace keldarro::testing {
 namespace {
 
-int cycles() {
-  const char* text = std::getenv("KELDARRO_LOAD_CYCLES");
-  const int n = text != nullptr ? std::atoi(text) : 0;
-  return n > 0 ? n : 200;
-}
-
-// The lowest free index: it rises by one for every index a cycle keeps.
-DWORD nextFreeTlsIndex() {
-  const DWORD index = TlsAlloc();
-  if (index != TLS_OUT_OF_INDEXES) TlsFree(index);
-  return index;
-}
-
 TEST(ClapLoadCycle, EachCycleGivesBackItsTlsIndicesHeapMemoryAndTheLibrary) {
   const std::string path = pathSeenByThisProgram(KELDARRO_CLAP_PATH);
-  const int n = cycles();
+  const int n = loadCycles();
   const DWORD before = nextFreeTlsIndex();
   ASSERT_NE(before, TLS_OUT_OF_INDEXES);
   const std::size_t heapBefore = heapBytesInUse();

@@ -9,10 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <string>
 
-#include "heap_bytes_in_use.h"
+#include "load_cycles.h"
 #include "plugin_library.h"
 #include "vst3_host_objects.h"
 #include "vst3_interfaces.h"
@@ -23,18 +22,6 @@ namespace {
 
 using namespace vst3;
 
-int cycles() {
-  const char* text = std::getenv("KELDARRO_LOAD_CYCLES");
-  const int n = text != nullptr ? std::atoi(text) : 0;
-  return n > 0 ? n : 200;
-}
-
-DWORD nextFreeTlsIndex() {
-  const DWORD index = TlsAlloc();
-  if (index != TLS_OUT_OF_INDEXES) TlsFree(index);
-  return index;
-}
-
 template <typename Function>
 Function exported(HMODULE dll, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name)));
@@ -42,7 +29,7 @@ Function exported(HMODULE dll, const char* name) {
 
 TEST(Vst3LoadCycle, GivesBackEveryTlsIndexAndItsHeapMemory) {
   const std::string path = vst2host::vst3BinaryPath(pathSeenByThisProgram(KELDARRO_VST3_BUNDLE));
-  const int n = cycles();
+  const int n = loadCycles();
   const DWORD before = nextFreeTlsIndex();
   ASSERT_NE(before, TLS_OUT_OF_INDEXES);
   const std::size_t heapBefore = heapBytesInUse();
