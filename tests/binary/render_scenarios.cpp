@@ -52,15 +52,9 @@ int renderAll(const std::string& binary) {
     std::fprintf(stderr, "render_scenarios: cannot load %s\n", binary.c_str());
     return 1;
   }
-  for (int precision : {64, 32})
-    for (float rate : kSampleRates)
-      for (int block : kBlockSizes)
-        for (Automation a : kAutomations) {
-          const uint64_t hash = precision == 64 ? renderOne<double>(entry, rate, block, a)
-                                                : renderOne<float>(entry, rate, block, a);
-          std::printf("%d-bit %6.0f Hz block %4d %-12s %016" PRIx64 "\n", precision,
-                      static_cast<double>(rate), block, nameOf(a), hash);
-        }
+  printScenarioHashes([&](auto sample, float rate, int block, Automation a) {
+    return renderOne<decltype(sample)>(entry, rate, block, a);
+  });
   return 0;
 }
 

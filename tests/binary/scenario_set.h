@@ -3,8 +3,10 @@
 // automation pattern, run on a new instance; its output is hashed.
 #pragma once
 
+#include <cinttypes>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace keldarro::testing {
 
@@ -64,5 +66,21 @@ class Fnv1a {
  private:
   uint64_t hash_ = 14695981039346656037ull;
 };
+
+// Every scenario of the set in its fixed order, each rendered by
+// `render(Sample{}, rate, block, automation)` (the first argument picks the
+// sample type) and printed as one line with its hash: the lines every
+// renderer of every format must print alike.
+template <typename Render>
+void printScenarioHashes(Render render) {
+  for (int precision : {64, 32})
+    for (float rate : kSampleRates)
+      for (int block : kBlockSizes)
+        for (Automation a : kAutomations) {
+          const uint64_t hash = precision == 64 ? render(double{}, rate, block, a) : render(float{}, rate, block, a);
+          std::printf("%d-bit %6.0f Hz block %4d %-12s %016" PRIx64 "\n", precision, static_cast<double>(rate),
+                      block, nameOf(a), hash);
+        }
+}
 
 }  // namespace keldarro::testing

@@ -78,15 +78,9 @@ uint64_t renderOne(vst2host::Vst3Module& module, float rate, int blockSize, Auto
 int renderAll(const std::string& bundle) {
   try {
     vst2host::Vst3Module module(pathSeenByThisProgram(bundle));
-    for (int precision : {64, 32})
-      for (float rate : kSampleRates)
-        for (int block : kBlockSizes)
-          for (Automation a : kAutomations) {
-            const uint64_t hash = precision == 64 ? renderOne<double>(module, rate, block, a)
-                                                  : renderOne<float>(module, rate, block, a);
-            std::printf("%d-bit %6.0f Hz block %4d %-12s %016" PRIx64 "\n", precision,
-                        static_cast<double>(rate), block, nameOf(a), hash);
-          }
+    printScenarioHashes([&](auto sample, float rate, int block, Automation a) {
+      return renderOne<decltype(sample)>(module, rate, block, a);
+    });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "render_scenarios_vst3: %s\n", e.what());
     return 1;
