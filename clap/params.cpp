@@ -15,15 +15,15 @@ uint32_t CLAP_ABI parameterCount(const clap_plugin_t* /*plugin*/) { return kNumP
 
 bool CLAP_ABI parameterInfo(const clap_plugin_t* /*plugin*/, uint32_t index, clap_param_info_t* info) {
   if (!isParameterId(index) || info == nullptr) return false;
-  const ParameterSpec& spec = kParameterSpecs[index];
+  const ParameterEntry& row = kParameterTable[index];
   info->id = index;
   info->flags = CLAP_PARAM_IS_AUTOMATABLE;
   info->cookie = nullptr;
-  boundedCopy(info->name, spec.name, CLAP_NAME_SIZE - 1);
+  boundedCopy(info->name, row.name, CLAP_NAME_SIZE - 1);
   boundedCopy(info->module, "", CLAP_PATH_SIZE - 1);
   info->min_value = kParameterMinimum;
   info->max_value = kParameterMaximum;
-  info->default_value = spec.defaultValue;
+  info->default_value = row.defaultValue;
   return true;
 }
 

@@ -27,13 +27,13 @@ constexpr uint32_t kNumAudioPorts = 4;
 constexpr uint32_t kFirstControlPort = kNumAudioPorts;
 constexpr uint32_t kNumPorts = kFirstControlPort + kNumParameters;
 
-struct AudioPortSpec {
+struct AudioPortEntry {
   const char* symbol;
   const char* name;
   bool output;
 };
 
-constexpr AudioPortSpec kAudioPorts[kNumAudioPorts] = {
+constexpr AudioPortEntry kAudioPorts[kNumAudioPorts] = {
     {"in_l", "Left In", false},
     {"in_r", "Right In", false},
     {"out_l", "Left Out", true},

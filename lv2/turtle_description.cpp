@@ -33,7 +33,7 @@ std::string pairs(const std::vector<std::string>& lines, const std::string& inde
   return out;
 }
 
-std::string audioPort(uint32_t index, const AudioPortSpec& port) {
+std::string audioPort(uint32_t index, const AudioPortEntry& port) {
   return pairs({std::string("a lv2:AudioPort , ") + (port.output ? "lv2:OutputPort" : "lv2:InputPort"),
                 "lv2:index " + std::to_string(index), "lv2:symbol " + quoted(port.symbol),
                 "lv2:name " + quoted(port.name)},
@@ -41,7 +41,7 @@ std::string audioPort(uint32_t index, const AudioPortSpec& port) {
 }
 
 // Every parameter has the same range, as in every format.
-std::string controlPort(uint32_t index, const ParameterSpec& parameter) {
+std::string controlPort(uint32_t index, const ParameterEntry& parameter) {
   return pairs({"a lv2:ControlPort , lv2:InputPort", "lv2:index " + std::to_string(index),
                 "lv2:symbol " + quoted(parameter.symbol), "lv2:name " + quoted(parameter.name),
                 "lv2:default " + turtleDecimal(parameter.defaultValue),
@@ -73,7 +73,7 @@ std::string descriptionTurtle() {
   for (uint32_t port = 0; port < kNumPorts; ++port) {
     if (port > 0) ports += "    ] , [\n";
     ports += port < kFirstControlPort ? audioPort(port, kAudioPorts[port])
-                                      : controlPort(port, kParameterSpecs[port - kFirstControlPort]);
+                                      : controlPort(port, kParameterTable[port - kFirstControlPort]);
   }
   ports += "    ] .";
   const std::string maintainer = "doap:maintainer [\n" +

@@ -2,7 +2,7 @@
 
 namespace keldarro {
 
-const ParameterSpec kParameterSpecs[kNumParameters] = {
+const ParameterEntry kParameterTable[kNumParameters] = {
     {"Cutoff", "cutoff", "", kDefaultCutoff},
     {"Over", "over", "", kDefaultOver},
     {"Under", "under", "", kDefaultUnder},

@@ -8,7 +8,7 @@
 
 namespace keldarro {
 
-struct ParameterSpec {
+struct ParameterEntry {
   const char* name;    // at most 8 characters: the shortest limit of any format
   const char* symbol;  // lower case, for formats that name ports or ids by text
   const char* label;   // the unit; none of the six has one
@@ -22,7 +22,7 @@ constexpr float kParameterMaximum = 1.0f;
 // Characters of a display text, without its terminator.
 constexpr int32_t kParameterTextLength = 8;
 
-extern const ParameterSpec kParameterSpecs[kNumParameters];
+extern const ParameterEntry kParameterTable[kNumParameters];
 
 // True for the indices 0 .. kNumParameters - 1 (read as unsigned, so that no
 // negative index passes).

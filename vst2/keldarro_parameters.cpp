@@ -9,11 +9,11 @@ void Keldarro::setParameter(VstInt32 index, float value) { core.setParameter(ind
 float Keldarro::getParameter(VstInt32 index) { return core.parameter(index); }
 
 void Keldarro::getParameterName(VstInt32 index, char* text) {
-  if (isParameterIndex(index)) boundedCopy(text, kParameterSpecs[index].name, kVstMaxParamStrLen);
+  if (isParameterIndex(index)) boundedCopy(text, kParameterTable[index].name, kVstMaxParamStrLen);
 }
 
 void Keldarro::getParameterLabel(VstInt32 index, char* label) {
-  if (isParameterIndex(index)) boundedCopy(label, kParameterSpecs[index].label, kVstMaxParamStrLen);
+  if (isParameterIndex(index)) boundedCopy(label, kParameterTable[index].label, kVstMaxParamStrLen);
 }
 
 void Keldarro::getParameterDisplay(VstInt32 index, char* text) { core.parameterText(index, text); }

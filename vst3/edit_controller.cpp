@@ -36,14 +36,14 @@ int32 KAPI KeldarroVst3::getParameterCount() { return kNumParameters; }
 
 tresult KAPI KeldarroVst3::getParameterInfo(int32 paramIndex, ParameterInfo* info) {
   if (info == nullptr || paramIndex < 0 || paramIndex >= kNumParameters) return kInvalidArgument;
-  const ParameterSpec& spec = kParameterSpecs[paramIndex];
+  const ParameterEntry& row = kParameterTable[paramIndex];
   *info = ParameterInfo{};
   info->id = static_cast<ParamID>(paramIndex);
-  copyToUtf16(spec.name, info->title, kString128Units);
-  copyToUtf16(spec.name, info->shortTitle, kString128Units);
-  copyToUtf16(spec.label, info->units, kString128Units);
+  copyToUtf16(row.name, info->title, kString128Units);
+  copyToUtf16(row.name, info->shortTitle, kString128Units);
+  copyToUtf16(row.label, info->units, kString128Units);
   info->stepCount = 0;
-  info->defaultNormalizedValue = spec.defaultValue;
+  info->defaultNormalizedValue = row.defaultValue;
   info->unitId = kRootUnitId;
   info->flags = kCanAutomate;
   return kResultOk;

@@ -39,7 +39,7 @@ TEST_F(Lv2CommandLine, InfoListsThePortsBySymbolWhetherNamedByUriOrBundle) {
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("\"format\": \"LV2\""), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("\"name\": \"Keldarro\""), std::string::npos) << info.out;
-    for (const ParameterSpec& parameter : kParameterSpecs) {
+    for (const ParameterEntry& parameter : kParameterTable) {
       EXPECT_NE(info.out.find("\"key\": \"" + std::string(parameter.symbol) + "\""), std::string::npos)
           << parameter.symbol;
     }

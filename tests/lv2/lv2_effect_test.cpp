@@ -95,13 +95,13 @@ TEST(Lv2Effect, FindsKeldarroByBundleAndByUriWithItsControlsAsParameters) {
     const auto& parameters = effect->parameters();
     ASSERT_EQ(parameters.size(), static_cast<std::size_t>(keldarro::kNumParameters));
     for (std::size_t i = 0; i < parameters.size(); ++i) {
-      const keldarro::ParameterSpec& spec = keldarro::kParameterSpecs[i];
-      EXPECT_EQ(parameters[i].key, spec.symbol);
-      EXPECT_EQ(parameters[i].name, spec.name);
+      const keldarro::ParameterEntry& row = keldarro::kParameterTable[i];
+      EXPECT_EQ(parameters[i].key, row.symbol);
+      EXPECT_EQ(parameters[i].name, row.name);
       EXPECT_EQ(parameters[i].minimum, 0.0);
       EXPECT_EQ(parameters[i].maximum, 1.0);
-      EXPECT_EQ(parameters[i].defaultValue, spec.defaultValue) << spec.symbol;
-      EXPECT_EQ(effect->parameter(static_cast<int>(i)), spec.defaultValue);
+      EXPECT_EQ(parameters[i].defaultValue, row.defaultValue) << row.symbol;
+      EXPECT_EQ(effect->parameter(static_cast<int>(i)), row.defaultValue);
     }
   }
 }

@@ -31,7 +31,7 @@ class HostedInstance {
  public:
   explicit HostedInstance(double rate = 44100.0)
       : descriptor_(descriptor()), handle_(descriptor_.instantiate(&descriptor_, rate, "/nowhere/", kNoFeatures)) {
-    for (int32_t i = 0; i < kNumParameters; ++i) controls_[i] = kParameterSpecs[i].defaultValue;
+    for (int32_t i = 0; i < kNumParameters; ++i) controls_[i] = kParameterTable[i].defaultValue;
     if (handle_ == nullptr) return;
     for (uint32_t port = 0; port < kNumAudioPorts; ++port) connect(port, audio_[port].data());
     for (uint32_t i = 0; i < kNumParameters; ++i) connect(kFirstControlPort + i, &controls_[i]);

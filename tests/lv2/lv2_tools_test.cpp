@@ -81,12 +81,12 @@ TEST_F(Lv2Tools, Lv2InfoFindsTheBundleAndListsThePortsOfTheParameterTable) {
 
   const auto ports = portsOf(listing.out);
   ASSERT_EQ(ports.size(), kNumPorts) << listing.out;
-  for (const AudioPortSpec& audio : kAudioPorts) {
+  for (const AudioPortEntry& audio : kAudioPorts) {
     const auto& port = ports.at(audio.symbol);
     EXPECT_NE(port.at("Type").find("AudioPort"), std::string::npos) << audio.symbol;
     EXPECT_NE(port.at("Type").find(audio.output ? "OutputPort" : "InputPort"), std::string::npos) << audio.symbol;
   }
-  for (const ParameterSpec& parameter : kParameterSpecs) {
+  for (const ParameterEntry& parameter : kParameterTable) {
     ASSERT_TRUE(ports.count(parameter.symbol)) << parameter.symbol;
     const auto& port = ports.at(parameter.symbol);
     EXPECT_NE(port.at("Type").find("ControlPort"), std::string::npos) << parameter.symbol;

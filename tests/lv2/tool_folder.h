@@ -1,6 +1,7 @@
 // For tests that run programs on the bundle: a fresh folder per test, the
-// search path set to the build tree's bundle and the installed
-// specifications, the programs' paths, and what the renders are compared by.
+// search path set to the build tree's bundle and the system's LV2 folder (for
+// the vocabulary's own bundles), the programs' paths, and what the renders
+// are compared by.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -63,14 +63,14 @@ TEST(CoreParameters, NaNIsRefusedInfinitiesAndOutOfRangeValuesAreStored) {
   core.setParameter(kNumParameters, 0.3f);
   EXPECT_EQ(core.parameter(-1), 0.0f);
   EXPECT_EQ(core.parameter(kNumParameters), 0.0f);
-  for (int32_t i = 1; i < kNumParameters; ++i) EXPECT_EQ(core.parameter(i), kParameterSpecs[i].defaultValue);
+  for (int32_t i = 1; i < kNumParameters; ++i) EXPECT_EQ(core.parameter(i), kParameterTable[i].defaultValue);
 }
 
 TEST(CoreParameters, TableMatchesTheEngineDefaults) {
   const Parameters fresh;
   for (int32_t i = 0; i < kNumParameters; ++i) {
-    EXPECT_EQ(kParameterSpecs[i].defaultValue, fresh.get(i)) << i;
-    EXPECT_LE(std::strlen(kParameterSpecs[i].name), static_cast<std::size_t>(kParameterTextLength)) << i;
+    EXPECT_EQ(kParameterTable[i].defaultValue, fresh.get(i)) << i;
+    EXPECT_LE(std::strlen(kParameterTable[i].name), static_cast<std::size_t>(kParameterTextLength)) << i;
   }
 }
 

@@ -29,11 +29,11 @@ TEST(Controller, ListsTheSixParametersAsEveryFormatDoes) {
     std::memset(&info, 0x55, sizeof info);
     ASSERT_EQ(i.controller->getParameterInfo(index, &info), kResultOk);
     EXPECT_EQ(info.id, static_cast<ParamID>(index));
-    EXPECT_EQ(ascii(info.title), kParameterSpecs[index].name);
-    EXPECT_EQ(ascii(info.shortTitle), kParameterSpecs[index].name);
+    EXPECT_EQ(ascii(info.title), kParameterTable[index].name);
+    EXPECT_EQ(ascii(info.shortTitle), kParameterTable[index].name);
     EXPECT_EQ(ascii(info.units), "");
     EXPECT_EQ(info.stepCount, 0);
-    EXPECT_EQ(info.defaultNormalizedValue, static_cast<double>(kParameterSpecs[index].defaultValue));
+    EXPECT_EQ(info.defaultNormalizedValue, static_cast<double>(kParameterTable[index].defaultValue));
     EXPECT_EQ(info.unitId, kRootUnitId);
     EXPECT_EQ(info.flags, kCanAutomate);
     EXPECT_EQ(i.controller->getParamNormalized(info.id), info.defaultNormalizedValue) << "starts at its default";

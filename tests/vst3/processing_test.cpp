@@ -142,7 +142,7 @@ TEST(Processing, OddPointsAndEmptyBlocks) {
   const std::vector<double> v = p.instance.values();
   EXPECT_EQ(v[0], static_cast<double>(0.3f));
   EXPECT_EQ(v[1], static_cast<double>(0.7f));
-  EXPECT_EQ(v[2], static_cast<double>(kParameterSpecs[2].defaultValue)) << "NaN is refused";
+  EXPECT_EQ(v[2], static_cast<double>(kParameterTable[2].defaultValue)) << "NaN is refused";
   EXPECT_EQ(v[3], 1.0);
   // The empty block did not run the engine: the next block glides to the
   // values from where the last processed one left them.
