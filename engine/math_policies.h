@@ -1,0 +1,64 @@
+// The two sets of correctly rounded functions the passes are compiled with,
+// one per encoding: BaselineMath for every SSE2 machine, FusedMath for CPUs
+// with AVX and fused multiply-adds. Both give the same values.
+#pragma once
+
+#include "engine/chain_math.h"
+#include "engine/paired_cube.h"
+#include "engine/stereo_value.h"
+
+namespace keldarro {
+
+// The correctly rounded functions of the control pass: the curve weights'
+// cubes of two frames, q³ and t³, and the curve reach. With SSE2, two paired
+// cubes; with AVX and fused multiply-adds, one four-lane cube and the fused
+// reach. Either gives the same values. The fused cubes are not forced
+// inline: the control pass is compiled without those instructions on its own
+// and takes them only once inlined into the code for CPUs that have them,
+// which then inlines this as well (see engine.cpp).
+struct BaselineMath : LogicalPick {
+  // The guard pass steps its generator chains two to a register.
+  static constexpr bool kWideChains = false;
+  // The cubes in two halves: the candidates and their remainders (eight
+  // doubles at `parts`), then the rounding test on them.
+  KELDARRO_ALWAYS_INLINE void cubeCandidates(StereoValue q, StereoValue t, double* parts) const {
+    const paired_cube_detail::Pair cq = cubeCandidatePair(q), ct = cubeCandidatePair(t);
+    storePair(parts, cq.hi), storePair(parts + 2, ct.hi), storePair(parts + 4, cq.lo), storePair(parts + 6, ct.lo);
+  }
+  KELDARRO_ALWAYS_INLINE void settleCubes(StereoValue q, StereoValue t, const double* parts, StereoValue& q3,
+                                          StereoValue& t3) const {
+    q3 = settleCubePair(q, {{_mm_loadu_pd(parts)}, {_mm_loadu_pd(parts + 4)}});
+    t3 = settleCubePair(t, {{_mm_loadu_pd(parts + 2)}, {_mm_loadu_pd(parts + 6)}});
+  }
+  static double curveReach(double c) { return chain_math::curveReach(c); }
+  static void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
+    chain_math::curveReachPair(c0, c1, reach0, reach1);
+  }
+};
+struct FusedMath {
+  // The guard pass steps its generator chains four to a register (see
+  // guard_pass.h).
+  static constexpr bool kWideChains = true;
+  __attribute__((target("avx,fma"))) inline void cubeCandidates(StereoValue q, StereoValue t, double* parts) const {
+    const FusedCandidate c = fusedCubeCandidate(_mm256_set_m128d(t.v, q.v));
+    _mm256_storeu_pd(parts, c.h);
+    _mm256_storeu_pd(parts + 4, c.l);
+  }
+  __attribute__((target("avx,fma"))) inline void settleCubes(StereoValue q, StereoValue t, const double* parts,
+                                                             StereoValue& q3, StereoValue& t3) const {
+    const __m256d cubes =
+        fusedSettleQuad(_mm256_set_m128d(t.v, q.v), {_mm256_loadu_pd(parts), _mm256_loadu_pd(parts + 4)});
+    q3 = {_mm256_castpd256_pd128(cubes)};
+    t3 = {_mm256_extractf128_pd(cubes, 1)};
+  }
+  static double curveReach(double c) { return chain_math::curveReachFused(c); }
+  static void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
+    chain_math::curveReachPairFused(c0, c1, reach0, reach1);
+  }
+  // One blend instead of three logical operations; the masks are all ones or
+  // all zeros, so the blend's sign-bit rule picks the same lanes.
+  __attribute__((target("avx,fma"))) static inline __m128d pick(__m128d mask, __m128d ifSet, __m128d otherwise) {
+    return _mm_blendv_pd(otherwise, ifSet, mask);
+  }
+};
+}  // namespace keldarro
