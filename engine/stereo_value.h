@@ -3,9 +3,22 @@
 // each lane's bits equal those of the scalar computation: this is a way of
 // doing two channels at once, not an approximation. SSE2 is part of every
 // x86_64 CPU and is required of 32-bit builds as well.
+//
+// This is the engine's one vocabulary for two lanes: the signal code speaks
+// it, and only these wrappers (and the loads, stores and conversions beside
+// them) name instructions. Each wrapper is a single instruction or a fixed
+// pair of them and inlines to exactly that. Most are forced inline; the
+// ones the frame loop has long used (building and reading pairs, the
+// arithmetic, absOf, lessThan, isFinite, allLanes, keepWhere, zeroWhere,
+// flushBelow, clampTo) stay plain `inline`, which GCC inlines all the same:
+// forcing them changes the order in which it inlines the loop, and with it
+// the loop's registers. Where operand order decides a result (a NaN
+// in a minimum, the lanes a blend takes), the order is that of the
+// instruction and is said.
 #pragma once
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstdint>
 
@@ -19,6 +32,7 @@ struct StereoValue {
 
 inline StereoValue both(double x) { return {_mm_set1_pd(x)}; }
 inline StereoValue pairOf(double left, double right) { return {_mm_set_pd(right, left)}; }
+KELDARRO_ALWAYS_INLINE StereoValue loadPair(const double* leftThenRight) { return {_mm_loadu_pd(leftThenRight)}; }
 inline void storePair(double* leftThenRight, StereoValue x) { _mm_storeu_pd(leftThenRight, x.v); }
 inline double leftOf(StereoValue x) { return _mm_cvtsd_f64(x.v); }
 inline double rightOf(StereoValue x) { return _mm_cvtsd_f64(_mm_unpackhi_pd(x.v, x.v)); }
@@ -27,34 +41,77 @@ inline StereoValue operator+(StereoValue a, StereoValue b) { return {_mm_add_pd(
 inline StereoValue operator-(StereoValue a, StereoValue b) { return {_mm_sub_pd(a.v, b.v)}; }
 inline StereoValue operator*(StereoValue a, StereoValue b) { return {_mm_mul_pd(a.v, b.v)}; }
 inline StereoValue operator/(StereoValue a, StereoValue b) { return {_mm_div_pd(a.v, b.v)}; }
+// The sign flipped, as scalar negation does it (0 becomes −0, a NaN keeps
+// its payload).
+KELDARRO_ALWAYS_INLINE StereoValue operator-(StereoValue x) { return {_mm_xor_pd(x.v, _mm_set1_pd(-0.0))}; }
+
+// Per lane a < b ? a : b, as minpd has it: where either lane is NaN, or the
+// two are equal (−0 against +0), the lane of b. Put the value that must win
+// such a tie second.
+KELDARRO_ALWAYS_INLINE StereoValue minOf(StereoValue a, StereoValue b) { return {_mm_min_pd(a.v, b.v)}; }
+// Per lane a > b ? a : b, with the same rule for NaN and ties.
+KELDARRO_ALWAYS_INLINE StereoValue maxOf(StereoValue a, StereoValue b) { return {_mm_max_pd(a.v, b.v)}; }
+
+// The lanes' bits and a 64-bit pattern: the lanes keep the pattern's bits
+// only. The pattern comes as a constant of its own, which the VEX encoding
+// can read from memory: no register held for it.
+KELDARRO_ALWAYS_INLINE StereoValue keepBits(StereoValue x, uint64_t pattern) {
+  return {_mm_and_pd(x.v, _mm_castsi128_pd(_mm_set1_epi64x(static_cast<int64_t>(pattern))))};
+}
+// The magnitude: the sign bit cleared, so that −0 becomes +0 and a NaN's
+// sign goes too.
+inline StereoValue absOf(StereoValue x) { return keepBits(x, 0x7fffffffffffffffULL); }
+// The sign bits of the two lanes as bits 0 (left) and 1 (right): set for −0
+// and for a NaN with its sign bit, clear for +0.
+KELDARRO_ALWAYS_INLINE int signBitsOf(StereoValue x) { return _mm_movemask_pd(x.v); }
 
 // Lane masks: all ones where the condition holds.
 struct StereoMask {
   __m128d m;
 };
 
-// The mask is the second operand, which the VEX encoding can read from
-// memory: no register held for it.
-inline StereoValue absOf(StereoValue x) {
-  return {_mm_and_pd(x.v, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL)))};
-}
+// Ordered comparisons: a lane where either side is NaN is never set.
 inline StereoMask lessThan(StereoValue a, StereoValue b) { return {_mm_cmplt_pd(a.v, b.v)}; }
+KELDARRO_ALWAYS_INLINE StereoMask lessOrEqual(StereoValue a, StereoValue b) { return {_mm_cmple_pd(a.v, b.v)}; }
+KELDARRO_ALWAYS_INLINE StereoMask greaterThan(StereoValue a, StereoValue b) { return {_mm_cmpgt_pd(a.v, b.v)}; }
+KELDARRO_ALWAYS_INLINE StereoMask greaterOrEqual(StereoValue a, StereoValue b) {
+  return {_mm_cmpge_pd(a.v, b.v)};
+}
+// Equal as numbers: −0 equals +0, a NaN equals nothing.
+KELDARRO_ALWAYS_INLINE StereoMask equalTo(StereoValue a, StereoValue b) { return {_mm_cmpeq_pd(a.v, b.v)}; }
 // x − x is 0 for every finite x and NaN for infinities and NaN.
 inline StereoMask isFinite(StereoValue x) {
   const __m128d zero = _mm_setzero_pd();
   return {_mm_cmpeq_pd(_mm_sub_pd(x.v, x.v), zero)};
 }
-inline bool allLanes(StereoMask m) { return _mm_movemask_pd(m.m) == 3; }
+
+KELDARRO_ALWAYS_INLINE StereoMask operator&(StereoMask a, StereoMask b) { return {_mm_and_pd(a.m, b.m)}; }
+KELDARRO_ALWAYS_INLINE StereoMask operator|(StereoMask a, StereoMask b) { return {_mm_or_pd(a.m, b.m)}; }
+
+// The mask's lanes as bits 0 (left) and 1 (right).
+KELDARRO_ALWAYS_INLINE int laneBits(StereoMask m) { return _mm_movemask_pd(m.m); }
+inline bool allLanes(StereoMask m) { return laneBits(m) == 3; }
+KELDARRO_ALWAYS_INLINE bool anyLane(StereoMask m) { return laneBits(m) != 0; }
 
 // Where the mask is set, `ifSet`; elsewhere `otherwise`. As a policy for
-// code that has a faster way where the CPU has it (see FusedMath::pick).
+// code that has a faster way where the CPU has it (BlendPick).
 struct LogicalPick {
   static KELDARRO_ALWAYS_INLINE __m128d pick(__m128d mask, __m128d ifSet, __m128d otherwise) {
     return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, otherwise));
   }
 };
-inline StereoValue select(StereoMask m, StereoValue ifSet, StereoValue otherwise) {
-  return {LogicalPick::pick(m.m, ifSet.v, otherwise.v)};
+// One blend instead of three logical operations, on CPUs with AVX. A blend
+// looks at each lane's sign bit only; the masks are all ones or all zeros,
+// so it picks the lanes LogicalPick picks. Not forced inline: it takes the
+// blend only once inlined into code compiled for such CPUs.
+struct BlendPick {
+  __attribute__((target("avx,fma"))) static inline __m128d pick(__m128d mask, __m128d ifSet, __m128d otherwise) {
+    return _mm_blendv_pd(otherwise, ifSet, mask);
+  }
+};
+template <typename Pick = LogicalPick>
+KELDARRO_ALWAYS_INLINE StereoValue select(StereoMask m, StereoValue ifSet, StereoValue otherwise) {
+  return {Pick::pick(m.m, ifSet.v, otherwise.v)};
 }
 
 // Where the mask is set, x; elsewhere 0.
@@ -70,8 +127,20 @@ inline StereoValue flushBelow(StereoValue x, double threshold) {
 // would do it: a NaN stays NaN (minpd and maxpd return their second operand
 // when either is NaN).
 inline StereoValue clampTo(StereoValue x, double lo, double hi) {
-  const __m128d upper = _mm_min_pd(_mm_set1_pd(hi), x.v);
-  return {_mm_max_pd(_mm_set1_pd(lo), upper)};
+  return maxOf(both(lo), minOf(both(hi), x));
 }
+
+// A recurrence of one double that each step picks between two candidates
+// (the curve's phase) runs in the left lane alone: these operations leave
+// the right lane of their first operand as it is, so that a value begun
+// with leftOnly keeps +0 there, which no comparison below sets.
+KELDARRO_ALWAYS_INLINE StereoValue leftOnly(double x) { return {_mm_set_sd(x)}; }
+KELDARRO_ALWAYS_INLINE StereoValue addLeft(StereoValue a, StereoValue b) { return {_mm_add_sd(a.v, b.v)}; }
+KELDARRO_ALWAYS_INLINE StereoValue subtractLeft(StereoValue a, StereoValue b) { return {_mm_sub_sd(a.v, b.v)}; }
+// The left lane set where a < b; the right lane is a's right lane, as bits.
+KELDARRO_ALWAYS_INLINE StereoMask lessThanLeft(StereoValue a, StereoValue b) { return {_mm_cmplt_sd(a.v, b.v)}; }
+
+// The low 32 bits of a double's pattern, without a trip through memory.
+KELDARRO_ALWAYS_INLINE int32_t lowWordOf(double x) { return _mm_cvtsi128_si32(_mm_castpd_si128(_mm_set_sd(x))); }
 
 }  // namespace keldarro
