@@ -56,6 +56,11 @@ def clap_targets():
         for every, bound in ((16, 1.3), (64, 1.1)):
             rows.append(('CLAP %s-bit: an event every %d frames / none' % (p, every),
                          'ClapBlock%s/%d' % (p, every), 'ClapBlock%s/0' % p, bound, 'max'))
+    # Not a target: what the adapter adds to the engine given the same pieces.
+    for p in PATHS:
+        for every in (0, 64, 16):
+            rows.append(('(the adapter) CLAP %s-bit / engine alone, events every %s' % (p, every or 'none'),
+                         'ClapBlock%s/%d' % (p, every), 'EnginePieces%s/%d' % (p, every), None, 'info'))
     return rows
 
 
@@ -119,9 +124,14 @@ def main():
                 all_held = False
                 continue
             r = statistics.median(ratios[name])
+            tn, td = statistics.median(times[num]), statistics.median(times[den])
+            if sense == 'info':
+                print('%-58s %10.2f %10.2f %8.3f' % (name, tn, td, r))
+                report.append({'target': name, 'case': num, 'against': den, 'ns_per_frame': tn,
+                               'against_ns_per_frame': td, 'ratio': r})
+                continue
             held = r <= bound if sense == 'max' else r >= bound
             all_held &= held
-            tn, td = statistics.median(times[num]), statistics.median(times[den])
             print('%-58s %10.2f %10.2f %8.3f %7s%.2f  %s' % (name, tn, td, r, '<=' if sense == 'max' else '>=',
                                                              bound, 'yes' if held else 'NO'))
             report.append({'target': name, 'case': num, 'against': den, 'ns_per_frame': tn,
