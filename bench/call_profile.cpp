@@ -2,11 +2,12 @@
 // counts the same on every run where a timer does not:
 //
 //   valgrind --tool=callgrind --toggle-collect='keldarro::Engine::process*'
-//       build/linux/bench/keldarro_call_profile 32 16 10000 [moving] [sse2] [instances=N]
+//       build/linux/bench/keldarro_call_profile 32 16 10000 [moving] [sse2] [instances=N] [cutoff=P]
 //
 // runs 10000 calls of 16 frames on the 32-bit path (64 for the 64-bit one) on
 // music at 44100 Hz, with Cutoff moving every call where asked, in the SSE2
-// encoding where asked, round robin over N engines where asked.
+// encoding where asked, round robin over N engines where asked, around Cutoff
+// P percent (50 unless asked).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,7 @@
 namespace {
 
 template <typename Sample>
-int run(int32_t frames, long calls, bool moving, bool sse2, int instances) {
+int run(int32_t frames, long calls, bool moving, bool sse2, int instances, float cutoff) {
   namespace kb = keldarro::bench;
   std::vector<std::unique_ptr<keldarro::Engine>> engines;
   for (int i = 0; i < instances; ++i) engines.push_back(kb::makeEngine<keldarro::Engine>(sse2));
@@ -30,7 +31,7 @@ int run(int32_t frames, long calls, bool moving, bool sse2, int instances) {
   double sum = 0.0;
   for (long call = 0; call < calls; ++call) {
     keldarro::Engine& engine = *engines[call % instances];
-    kb::setCutoff(engine, moving ? ((call & 1) ? 0.51f : 0.49f) : 0.5f);
+    kb::setCutoff(engine, moving ? ((call & 1) ? cutoff + 0.01f : cutoff - 0.01f) : cutoff);
     kb::processBlock(engine, ins, outs, frames);
     sum += outL[0];
   }
@@ -44,7 +45,7 @@ int run(int32_t frames, long calls, bool moving, bool sse2, int instances) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s 32|64 FRAMES CALLS [moving] [sse2] [instances=N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s 32|64 FRAMES CALLS [moving] [sse2] [instances=N] [cutoff=P]\n", argv[0]);
     return 2;
   }
   const int bits = std::atoi(argv[1]);
@@ -52,13 +53,15 @@ int main(int argc, char** argv) {
   const long calls = std::atol(argv[3]);
   bool moving = false, sse2 = false;
   int instances = 1;
+  float cutoff = 0.5f;
   for (int i = 4; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "moving") moving = true;
     else if (a == "sse2") sse2 = true;
     else if (a.rfind("instances=", 0) == 0) instances = std::atoi(a.c_str() + 10);
+    else if (a.rfind("cutoff=", 0) == 0) cutoff = static_cast<float>(std::atof(a.c_str() + 7) / 100.0);
   }
   if (frames < 0 || calls < 0 || instances < 1 || (bits != 32 && bits != 64)) return 2;
-  return bits == 32 ? run<float>(frames, calls, moving, sse2, instances)
-                    : run<double>(frames, calls, moving, sse2, instances);
+  return bits == 32 ? run<float>(frames, calls, moving, sse2, instances, cutoff)
+                    : run<double>(frames, calls, moving, sse2, instances, cutoff);
 }
