@@ -39,11 +39,12 @@ std::unique_ptr<EngineType> makeEngine(bool sse2) {
 }
 
 template <typename EngineType, typename Sample>
-void processBlock(EngineType& e, const Sample* const* in, Sample* const* out, int32_t frames) {
+void processBlock(EngineType& e, const Sample* const* in, Sample* const* out, int32_t frames,
+                  float sampleRate = 44100.0f) {
   if constexpr (sizeof(Sample) == 4)
-    e.processReplacing(in, out, frames, 44100.0f);
+    e.processReplacing(in, out, frames, sampleRate);
   else
-    e.processDoubleReplacing(in, out, frames, 44100.0f);
+    e.processDoubleReplacing(in, out, frames, sampleRate);
 }
 
 // A loud steady signal of `frames` frames, no sample of which the guard replaces.
