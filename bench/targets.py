@@ -13,6 +13,7 @@ invocations.
 """
 import argparse
 import json
+import os
 import re
 import statistics
 import subprocess
@@ -98,6 +99,10 @@ def main():
 
     suites = [(args.build + '/bench/keldarro_bench', engine_targets()),
               (args.build + '/bench/clap_automation_bench', clap_targets())]
+    for binary, _ in suites:
+        if not os.path.exists(binary):
+            print('%s is not built: its targets are not measured' % binary, file=sys.stderr)
+    suites = [(binary, rows) for binary, rows in suites if os.path.exists(binary)]
     ratios, times, counters = {}, {}, {}
     for i in range(args.invocations):
         for binary, rows in suites:
