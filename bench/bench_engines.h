@@ -47,7 +47,8 @@ void processBlock(EngineType& e, const Sample* const* in, Sample* const* out, in
     e.processDoubleReplacing(in, out, frames, sampleRate);
 }
 
-// A loud steady signal of `frames` frames, no sample of which the guard replaces.
+// A loud steady signal over the whole of both buffers, no sample of which the
+// guard replaces.
 template <typename Sample>
 void fillMusic(std::vector<Sample>& l, std::vector<Sample>& r) {
   for (int i = 0; i < static_cast<int>(l.size()); ++i) {
@@ -56,7 +57,7 @@ void fillMusic(std::vector<Sample>& l, std::vector<Sample>& r) {
   }
 }
 
-// ns/frame over `frames` frames a loop pass, and what the loop allocated.
+// ns/frame given the frames of one pass of the loop, and what the loop allocated.
 inline void reportPerFrame(benchmark::State& state, int64_t framesPerIteration, uint64_t allocations) {
   state.SetItemsProcessed(state.iterations() * framesPerIteration);
   state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(state.iterations() * framesPerIteration),
