@@ -56,7 +56,7 @@ const SetupCache::RateValues& SetupCache::newRate(float sampleRate) {
   return rateValues_;
 }
 
-BlockValues setupBlock(EngineState& state, const Parameters& params, float sampleRate,
+CallSetup setupBlock(EngineState& state, const Parameters& params, float sampleRate,
                        int32_t sampleFrames, SetupCache& cache) {
   moveOn(state.cutoffStart, state.cutoffEnd, cache.curveRate(load(params.cutoff), sampleRate));
   moveOn(state.overStart, state.overEnd, load(params.over));
@@ -66,7 +66,7 @@ BlockValues setupBlock(EngineState& state, const Parameters& params, float sampl
   moveOn(state.outputStart, state.outputEnd, load(params.output));
 
   const SetupCache::RateValues& rate = cache.forRate(sampleRate);
-  BlockValues block;
+  CallSetup block;
   block.dcWeight = rate.dcWeight;
   block.dcKeep = rate.dcKeep;
   for (int slot = kStageFrequency; slot <= kStageB2; ++slot)

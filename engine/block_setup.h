@@ -21,7 +21,7 @@ constexpr float kHighestSampleRate = 1e7f;
 constexpr bool isUsableSampleRate(float rate) { return rate >= kLowestSampleRate && rate <= kHighestSampleRate; }
 
 // Values that live for one call.
-struct BlockValues {
+struct CallSetup {
   double frames;     // N, the divisor of the glide fraction
   double dcWeight;   // k
   double dcKeep;     // 1 − k
@@ -76,7 +76,7 @@ class SetupCache {
 // Moves the glide pairs on, derives their new ends from the parameters and
 // designs both stages. Runs whatever the frame count, so an empty call still
 // consumes one glide step.
-BlockValues setupBlock(EngineState& state, const Parameters& params, float sampleRate,
+CallSetup setupBlock(EngineState& state, const Parameters& params, float sampleRate,
                        int32_t sampleFrames, SetupCache& cache);
 
 }  // namespace keldarro

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/block_constants.h"
+#include "engine/pass_constants.h"
 #include "engine/curve_resampler.h"
 #include "engine/engine_state.h"
 #include "engine/glide_cache.h"
@@ -65,7 +65,7 @@ struct ControlRun {
 template <typename Math, int32_t kRun>
 class ControlPass {
  public:
-  KELDARRO_ALWAYS_INLINE ControlPass(const BlockConstants& b, double phase, CurveReachCache<Math>& reachOf)
+  KELDARRO_ALWAYS_INLINE ControlPass(const PassConstants& b, double phase, CurveReachCache<Math>& reachOf)
       : reachOf_(reachOf), constants_(b), p_(_mm_set_sd(phase)) {}
 
   // Each glided value's end and start, in both lanes, and the call's frame
@@ -77,7 +77,7 @@ class ControlPass {
     StereoValue meltEnd, meltStart, driveEnd, driveStart, outEnd, outStart;
   };
 
-  static KELDARRO_ALWAYS_INLINE GlideLines glideLines(const BlockConstants& b) {
+  static KELDARRO_ALWAYS_INLINE GlideLines glideLines(const PassConstants& b) {
     const EngineState& s = *b.state;
     return {both(b.frames),
             both(s.cutoffEnd),   both(s.cutoffStart),
@@ -197,7 +197,7 @@ class ControlPass {
   }
 
   CurveReachCache<Math>& reachOf_;
-  const BlockConstants& constants_;
+  const PassConstants& constants_;
   __m128d p_;
   StereoValue remaining_ = both(0.0);
 };

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/biquad_stage.h"
-#include "engine/block_constants.h"
+#include "engine/pass_constants.h"
 #include "engine/sound_constants.h"
 #include "engine/stereo_value.h"
 
@@ -14,7 +14,7 @@ namespace keldarro {
 
 // The DC blocker with its flush applied or left out of the recursion.
 template <Flush kFlush = Flush::kApplied>
-KELDARRO_ALWAYS_INLINE StereoValue dcBlock(StereoValue& dcState, StereoValue mix, const BlockConstants& b) {
+KELDARRO_ALWAYS_INLINE StereoValue dcBlock(StereoValue& dcState, StereoValue mix, const PassConstants& b) {
   if constexpr (kFlush == Flush::kApplied) dcState = flushBelow(dcState, kFlushBelow);
   dcState = b.dcKeep * dcState + mix * b.dcWeight;
   return mix - dcState;
@@ -24,7 +24,7 @@ KELDARRO_ALWAYS_INLINE StereoValue dcBlock(StereoValue& dcState, StereoValue mix
 // looks at it. Where that never falls below the threshold (zeros included),
 // every flush keeps its value and both forms give the same results.
 template <Flush kFlush>
-KELDARRO_ALWAYS_INLINE StereoValue dcBlockNoted(StereoValue& dcState, StereoValue mix, const BlockConstants& b,
+KELDARRO_ALWAYS_INLINE StereoValue dcBlockNoted(StereoValue& dcState, StereoValue mix, const PassConstants& b,
                                                 StereoValue& smallest) {
   smallest = {_mm_min_pd(absOf(dcState).v, smallest.v)};
   return dcBlock<kFlush>(dcState, mix, b);

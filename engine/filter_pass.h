@@ -50,7 +50,7 @@ template <Flush kFlush, typename Emit>
 KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& historyA, StageOutputs& historyB,
                                       StereoValue clipped1, StereoValue clipped2, StereoValue* scaled,
                                       StereoValue* blocked, const StereoValue* mixes, StereoValue& dcState,
-                                      const BlockConstants& b, const double* gains, int32_t count, Emit emit) {
+                                      const PassConstants& b, const double* gains, int32_t count, Emit emit) {
   // The smallest magnitude among the values the flushes look at (a NaN
   // leaves it as it is): the blocker's states and the stages' outputs. They
   // share one threshold, so one minimum serves them all.

@@ -27,17 +27,19 @@ class GlideCache {
     double rows[kRows][kCapacity];
   };
 
-  // Whether the values held are this call's; if not, and the call is short
-  // enough, the caller fills them in and they count as this call's from now.
-  bool holds(const EngineState& s, int32_t frames) {
-    const double key[kKeySize] = {s.cutoffStart, s.cutoffEnd, s.overStart,  s.overEnd,
-                                  s.underStart,  s.underEnd,  s.meltdownStart, s.meltdownEnd,
-                                  s.driveStart,  s.driveEnd,  s.outputStart,   s.outputEnd};
+  // Whether the values held are this call's.
+  bool holdsCall(const EngineState& s, int32_t frames) const {
+    double key[kKeySize];
+    keyOf(s, key);
     // Compared as bits: a NaN pair is the same pair again, and -0.0 is not 0.0.
-    if (frames == frames_ && sameBits(key, key_)) return true;
-    std::memcpy(key_, key, sizeof key);
+    return frames == frames_ && sameBits(key, key_);
+  }
+
+  // Notes this call as the one whose values are held: the caller fills them
+  // in where the call is short enough, and they count as held from now.
+  void remember(const EngineState& s, int32_t frames) {
+    keyOf(s, key_);
     frames_ = frames <= kFrames ? frames : -1;
-    return false;
   }
 
   bool fits(int32_t frames) const { return frames <= kFrames; }
@@ -53,6 +55,13 @@ class GlideCache {
 
  private:
   static constexpr int kKeySize = 12;
+
+  static void keyOf(const EngineState& s, double* key) {
+    const double values[kKeySize] = {s.cutoffStart, s.cutoffEnd, s.overStart,  s.overEnd,
+                                     s.underStart,  s.underEnd,  s.meltdownStart, s.meltdownEnd,
+                                     s.driveStart,  s.driveEnd,  s.outputStart,   s.outputEnd};
+    std::memcpy(key, values, sizeof values);
+  }
 
   // memcmp's answer without a call, which would have the caller save its
   // vector registers around it in every call of the engine.

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "engine/chain_state.h"
-#include "engine/block_constants.h"
+#include "engine/pass_constants.h"
 #include "engine/math_policies.h"
 #include "engine/input_guard.h"
 #include "engine/control_pass.h"
@@ -27,13 +27,13 @@ namespace keldarro {
 
 // Then the DC blocker and stage A, for one frame alone: what the soft
 // clipper receives.
-KELDARRO_ALWAYS_INLINE StereoValue blockAndStageA(ChainState& s, const BlockConstants& b, StereoValue mix) {
+KELDARRO_ALWAYS_INLINE StereoValue blockAndStageA(ChainState& s, const PassConstants& b, StereoValue mix) {
   return stepHistory(b.stages, s.stageA, dcBlock(s.dcState, mix, b));
 }
 
 // Last the soft clipper, stage B and the output gain, for one frame alone:
 // the values the output stage receives unless they overflowed.
-KELDARRO_ALWAYS_INLINE StereoValue clipAndStageB(ChainState& s, const BlockConstants& b, double output,
+KELDARRO_ALWAYS_INLINE StereoValue clipAndStageB(ChainState& s, const PassConstants& b, double output,
                                                  StereoValue y) {
   return applyOutputGain(stepHistory(b.stages, s.stageB, softClip(y)), output);
 }

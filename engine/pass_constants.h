@@ -11,14 +11,14 @@ namespace keldarro {
 // What stays fixed across one call: the DC blocker's weights, the stage
 // coefficients and the frame count, and the engine state that holds the
 // glide pairs.
-struct BlockConstants {
+struct PassConstants {
   StereoValue dcWeight, dcKeep;
   StageCoefficients stages;
   double frames;
   const EngineState* state;
 };
 
-KELDARRO_ALWAYS_INLINE BlockConstants blockConstants(const EngineState& s, const BlockValues& b) {
+KELDARRO_ALWAYS_INLINE PassConstants passConstants(const EngineState& s, const CallSetup& b) {
   return {both(b.dcWeight), both(b.dcKeep), coefficientsOf(s.stageA), b.frames, &s};
 }
 }  // namespace keldarro

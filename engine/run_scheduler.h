@@ -1,0 +1,270 @@
+// The frames of one call through the chain, after the setup: the call is cut
+// into runs of kRun frames, and each run goes through its passes in the order
+// the sound flows. Each pass keeps the work of one frame short so that many
+// frames are in flight at once; every value is the one the frame-by-frame
+// order (signal_chain.h) gives.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/dither.h"
+#include "engine/filter_pass.h"
+#include "engine/frame_runs.h"
+#include "engine/generator.h"
+#include "engine/guard_pass.h"
+#include "engine/run_buffers.h"
+#include "engine/signal_chain.h"
+
+namespace keldarro {
+
+// What one run hands on to the next.
+template <typename Math, bool kLeap, bool kDithered>
+struct RunCarry {
+  // The last run had a stage output, or the DC blocker's state, below its
+  // flush threshold: this one takes the flushing filter form from the start.
+  bool flushing = false;
+  // The last run had a value that the dither's form for music does not take.
+  bool ditherSpecial = false;
+  // What the input guard had to do in the last run, and the generator steps
+  // it still has to leap.
+  RunGuard<Math, kLeap, kDithered> guard;
+};
+
+// Where one run is: its frames [first, first + count) of the host's buffers.
+template <typename Sample>
+struct RunPlace {
+  const Sample* inL;
+  const Sample* inR;
+  Sample* outL;
+  Sample* outR;
+  int32_t first, count;
+};
+
+// What the passes of one call share: the call's constants, the chain state
+// at the call's start, the run buffers and the glided values' rows.
+struct CallPasses {
+  const PassConstants& constants;
+  const EngineState& state;
+  CallBuffers& buffers;
+  GlideCache::Values& glided;
+  bool glidesKnown, glidesKept;
+  int32_t frames;
+};
+
+// 1. The control values of the run's frames (control_pass.h).
+template <typename Math>
+KELDARRO_ALWAYS_INLINE void controlValuesPass(const CallPasses& call, ControlPass<Math, kRun>& controlPass,
+                                              int32_t first, int32_t count) {
+  call.buffers.control.glideIn(call.glided, call.glidesKept ? first : 0);
+  controlPass.run(call.buffers.control, static_cast<double>(call.frames - 1 - first), count, call.glidesKnown);
+}
+
+// 2 and 3 for a short run (see kChainedFrom): the input guard, the
+// resampler and the mix frame by frame, two frames at a time with their four
+// samples tested at once.
+template <typename Math, bool kDithered, typename Sample>
+KELDARRO_ALWAYS_INLINE void guardAndMixFrameByFrame(ChainState& chain, CallBuffers& buffers,
+                                                    const RunPlace<Sample>& at) {
+  GeneratorPair g = chain.generators;
+  auto frameAt = [&](int32_t j, StereoValue x) KELDARRO_ALWAYS_INLINE_LAMBDA {
+    buffers.guarded[j] = x;
+    g = xorshiftStep(g);
+    if constexpr (kDithered) pack(buffers.frameGenerators[j], g.states);
+    buffers.mixes[j] = resampleAndMix(chain, buffers.control, j, x);
+  };
+  int32_t j = 0;
+  for (; j + 1 < at.count; j += 2) {
+    StereoValue x0, x1;
+    const Guard guard = loadTwoFrames(&at.inL[at.first + j], &at.inR[at.first + j], x0, x1);
+    if (guard == Guard::kEverything) {
+      x0 = lowReplacement(g.states);
+      x1 = lowReplacement(xorshiftStep(g).states);
+    } else if (guard != Guard::kNothing) {
+      guardFrame<Math, Guard::kSomeInfinite>(x0, lowReplacement(g.states));
+      guardFrame<Math, Guard::kSomeInfinite>(x1, lowReplacement(xorshiftStep(g).states));
+    }
+    frameAt(j, x0);
+    frameAt(j + 1, x1);
+  }
+  if (j < at.count) {
+    const int32_t i = at.first + j;
+    StereoValue x = pairOf(static_cast<double>(at.inL[i]), static_cast<double>(at.inR[i]));
+    if (!isMusic(x)) guardFrame<Math, Guard::kSomeInfinite>(x, lowReplacement(g.states));
+    frameAt(j, x);
+  }
+  chain.generators = g;
+}
+
+// 2. The input guard (guard_pass.h), then 3. the resampler and the mix
+// (mix_and_drive.h). Every input of the run is read before any output of it
+// is written: the host may process in place.
+template <typename Math, bool kLeap, bool kDithered, typename Sample>
+KELDARRO_ALWAYS_INLINE void guardAndMixPass(ChainState& chain, CallBuffers& buffers,
+                                            RunCarry<Math, kLeap, kDithered>& carry, const RunPlace<Sample>& at) {
+  if (carry.guard.run(chain.generators, &at.inL[at.first], &at.inR[at.first], at.count, buffers.guarded,
+                      buffers.frameGenerators)) {
+    for (int32_t j = 0; j < at.count; ++j)
+      buffers.mixes[j] = resampleAndMix(chain, buffers.control, j, buffers.guarded[j]);
+  } else {
+    guardAndMixFrameByFrame<Math, kDithered>(chain, buffers, at);
+  }
+}
+
+// What the filter pass reads and writes besides the buffers: the histories
+// it takes through the run and where its results go. Only these: the chain
+// itself stays in registers.
+template <typename Sample>
+struct FilterPassArgs {
+  CallBuffers& buffers;
+  const PassConstants& constants;
+  StageOutputs stageA, stageB;
+  StereoValue dcState;
+  const StereoValue clippedIn1, clippedIn2;
+  Sample* const runOutL;
+  Sample* const runOutR;
+  const int32_t count;
+};
+
+// The filter pass in the form `kFlush`: each frame's result to the dither's
+// buffer (32-bit path) or to the output (64-bit path).
+template <Flush kFlush, bool kDithered, typename Sample>
+KELDARRO_ALWAYS_INLINE bool filterPassIn(FilterPassArgs<Sample>& a) {
+  CallBuffers& f = a.buffers;
+  return filterRun<kFlush>(a.constants.stages, a.stageA, a.stageB, a.clippedIn1, a.clippedIn2, f.scaledBlocked,
+                           f.blocked, f.mixes, a.dcState, a.constants, f.control.output(), a.count,
+                           [&](int32_t j, StereoValue z) {
+                             if constexpr (kDithered) {
+                               f.filtered[j] = z;
+                             } else {
+                               a.runOutL[j] = leftOf(z);
+                               a.runOutR[j] = rightOf(z);
+                             }
+                           });
+}
+
+// 4. The DC blocker and the filters (filter_pass.h), without the flushes in
+// their recursions unless a run has needed them lately; a run that needs
+// them goes through again with them. Returns whether a stage's output
+// overflowed.
+template <bool kDithered, typename Sample>
+KELDARRO_ALWAYS_INLINE bool filterPass(ChainState& chain, const CallPasses& call, bool& flushing,
+                                       const RunPlace<Sample>& at) {
+  CallBuffers& f = call.buffers;
+  const StageCoefficients& stages = call.constants.stages;
+  // Stage A's inputs from two frames before the run on, and a0 times each.
+  f.blocked[0] = chain.stageA.in2, f.blocked[1] = chain.stageA.in1;
+  f.scaledBlocked[0] = stages.a0 * f.blocked[0], f.scaledBlocked[1] = stages.a0 * f.blocked[1];
+  FilterPassArgs<Sample> a{f,
+                           call.constants,
+                           outputsOf(chain.stageA),
+                           outputsOf(chain.stageB),
+                           chain.dcState,
+                           chain.stageB.in1,
+                           chain.stageB.in2,
+                           at.outL + at.first,
+                           at.outR + at.first,
+                           at.count};
+  // The flushing form, which silence alone needs, out of the way of the
+  // fast one.
+  auto flushingForm = [&a]() __attribute__((noinline)) { return filterPassIn<Flush::kApplied, kDithered>(a); };
+  if (flushing || filterPassIn<Flush::kNoted, kDithered>(a)) {
+    if (!flushing) a.stageA = outputsOf(chain.stageA), a.stageB = outputsOf(chain.stageB), a.dcState = chain.dcState;
+    flushing = flushingForm();
+  }
+  chain.dcState = a.dcState;
+  const StereoValue blocked1 = f.blocked[at.count + kBefore - 1], blocked2 = f.blocked[at.count + kBefore - 2];
+  // Stage B's inputs are the clipped outputs of stage A.
+  chain.stageA = {blocked1, blocked2, a.stageA.out1, a.stageA.out2};
+  chain.stageB = {softClip(a.stageA.out1), softClip(a.stageA.out2), a.stageB.out1, a.stageB.out2};
+  // A stage output that is not finite leaves that stage's history not finite
+  // for the rest of the run (b1 · out1 is then infinite or NaN in every
+  // later frame), and with finite gains no other value can be. A run whose
+  // stage A alone overflowed goes again too: the frame-by-frame replay gives
+  // it its exact values whatever they are.
+  return !allLanes(isFinite(a.stageA.out1)) || !allLanes(isFinite(a.stageB.out1));
+}
+
+// 6. The replay after an overflow: the overflowed channels restart clean
+// after their frame, which the passes cannot know ahead, so the run goes
+// again frame by frame (signal_chain.h) from its start, on the inputs as
+// guarded the first time, and writes every output of the run anew.
+template <typename Math, bool kDithered, typename Sample>
+KELDARRO_ALWAYS_INLINE void replayAfterOverflow(ChainState& chain, const ChainState& runStart,
+                                                const CallPasses& call, const RunPlace<Sample>& at) {
+  const CallBuffers& f = call.buffers;
+  const GeneratorPair generators = chain.generators;
+  // A call's first run starts from the engine state, as it still is.
+  if (at.first == 0)
+    copyChain(loadChain(call.state), chain);
+  else
+    copyChain(runStart, chain);
+  chain.generators = generators;
+  for (int32_t j = 0; j < at.count; ++j) {
+    const StereoValue mix = resampleAndMix(chain, f.control, j, f.guarded[j]);
+    StereoValue z = clipAndStageB(chain, call.constants, f.control.output()[j],
+                                  blockAndStageA(chain, call.constants, mix));
+    const StereoMask finite = isFinite(z);
+    if (!allLanes(finite)) {
+      clearOverflowedChannels(chain, finite);
+      z = keepWhere(finite, z);
+    }
+    storeSteppedFrame<Math>(z, kDithered ? unpacked(f.frameGenerators[j]) : GeneratorPair{}, at.outL[at.first + j],
+                           at.outR[at.first + j]);
+  }
+}
+
+// One run through its passes, in signal order.
+template <typename Math, bool kLeap, bool kDithered, typename Sample>
+KELDARRO_ALWAYS_INLINE void runThroughPasses(ChainState& chain, const CallPasses& call,
+                                             ControlPass<Math, kRun>& controlPass,
+                                             RunCarry<Math, kLeap, kDithered>& carry, bool gainsFinite,
+                                             const RunPlace<Sample>& at) {
+  controlValuesPass(call, controlPass, at.first, at.count);
+  // Where an overflow sends the run back to: the state at its start, which
+  // for a call's first run is the engine state's still.
+  ChainState runStart;
+  if (at.first > 0) copyChain(chain, runStart);
+  guardAndMixPass(chain, call.buffers, carry, at);
+  const bool overflowed = filterPass<kDithered>(chain, call, carry.flushing, at) || !gainsFinite;
+  // 5. The dither (dither.h).
+  if constexpr (kDithered) {
+    if (!overflowed)
+      carry.ditherSpecial = ditherRun<Math>(call.buffers.filtered, call.buffers.frameGenerators, at.count,
+                                            at.outL + at.first, at.outR + at.first, carry.ditherSpecial);
+  }
+  if (overflowed) replayAfterOverflow<Math, kDithered>(chain, runStart, call, at);
+}
+
+// The frames of one call, run after run. The glided values come from the
+// last call where they are the same, and are kept for the next one where the
+// call is short enough.
+template <typename Math, bool kLeap, typename Sample>
+KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const CallSetup& setup, GlideCache& glides,
+                                          CallBuffers& buffers, const Sample* const* inputs,
+                                          Sample* const* outputs, int32_t sampleFrames) {
+  constexpr bool kDithered = sizeof(Sample) == sizeof(float);
+  static_assert(!(kLeap && kDithered), "the dither needs the generators of every frame");
+  static_assert(kRun <= 128, "the guard's leaps allow for runs of up to 128 frames");
+  const PassConstants constants = passConstants(state, setup);
+  ChainState chain = loadChain(state);
+  CurveReachCache<Math> reach;
+  ControlPass<Math, kRun> controlPass(constants, state.phase, reach);
+  const bool glidesKnown = glides.holdsCall(state, sampleFrames);
+  if (!glidesKnown) glides.remember(state, sampleFrames);
+  const bool glidesKept = glides.fits(sampleFrames);
+  const CallPasses call{constants, state, buffers, glidesKept ? glides.values() : glides.scratch(),
+                        glidesKnown, glidesKept, sampleFrames};
+  // A gain that is not finite spoils values that the stage states do not
+  // show.
+  const bool gainsFinite = allLanes(isFinite(pairOf(state.outputStart, state.outputEnd)));
+  RunCarry<Math, kLeap, kDithered> carry;
+  for (FrameRuns<kRun> runs(sampleFrames); runs.more(); runs.next())
+    runThroughPasses(chain, call, controlPass, carry, gainsFinite,
+                     RunPlace<Sample>{inputs[0], inputs[1], outputs[0], outputs[1], runs.first(), runs.count()});
+  carry.guard.finish(chain.generators);
+  chain.phase = controlPass.phase();
+  storeChain(chain, state);
+}
+
+}  // namespace keldarro
