@@ -16,10 +16,11 @@
 
 #include <cstdint>
 #include <limits>
-#include <type_traits>
 
 #include "engine/biquad_stage.h"
-#include "engine/signal_chain.h"
+#include "engine/dc_blocker.h"
+#include "engine/output_gain.h"
+#include "engine/pass_constants.h"
 #include "engine/soft_clipper.h"
 #include "engine/stereo_value.h"
 
@@ -37,6 +38,141 @@ KELDARRO_ALWAYS_INLINE StereoValue softClipInRun(StereoValue y) {
   return clipCurve({_mm_max_pd(upper, _mm_set1_pd(-1.0))});
 }
 
+// The pass over one run, its steps named: the blocker's step of a frame,
+// stage A's, the clipper's and stage B's, and the three parts of the run
+// (the lead-in, two frames a step, the last frames). Its values change
+// places by their names, so that they stay in registers.
+template <Flush kFlush, typename Emit>
+class FilterRun {
+ public:
+  KELDARRO_ALWAYS_INLINE FilterRun(const StageCoefficients& k, const StageOutputs& historyA,
+                                   const StageOutputs& historyB, StereoValue clipped1, StereoValue clipped2,
+                                   StereoValue* scaled, StereoValue* blocked, const StereoValue* mixes,
+                                   StereoValue& dcState, const PassConstants& b, const double* gains, int32_t count,
+                                   Emit& emit)
+      : k_(k), scaled_(scaled), blocked_(blocked), mixes_(mixes), dcState_(dcState), b_(b), gains_(gains),
+        count_(count), emit_(emit), a1(historyA.out1), a2(historyA.out2), b1(historyB.out1), b2(historyB.out2),
+        s1(k.a0 * clipped1), s2(k.a0 * clipped2) {}
+
+  // The whole run: returns whether any value a flush looks at fell below
+  // its threshold, and leaves both stages' last outputs in the histories.
+  KELDARRO_ALWAYS_INLINE bool run(StageOutputs& historyA, StageOutputs& historyB) {
+    leadIn();
+    for (; j + kBlockerAhead + 1 < count_; j += 2) step<true>();
+    for (blockedUpTo = j + kBlockerAhead > blockedUpTo ? j + kBlockerAhead : blockedUpTo; blockedUpTo < count_;
+         ++blockedUpTo)
+      blockAt(blockedUpTo);
+    for (; j + 4 < count_; j += 2) step<false>();
+    lastFrames();
+    historyA = {a1, a2};
+    historyB = {b1, b2};
+    return !allLanes({_mm_cmpge_pd(smallest.v, both(kFlushBelow).v)});
+  }
+
+ private:
+  // The blocker's values are through a step before stage A needs them.
+  static constexpr int32_t kBlockerAhead = 5;
+
+  // The blocker's step of frame f.
+  KELDARRO_ALWAYS_INLINE void blockAt(int32_t f) {
+    const StereoValue v = dcBlockNoted<kFlush>(dcState_, mixes_[f], b_, smallest);
+    blocked_[f + 2] = v;
+    scaled_[f + 2] = k_.a0 * v;
+  }
+  // Stage A's output for frame f from its last two outputs.
+  KELDARRO_ALWAYS_INLINE StereoValue stageA(int32_t f, StereoValue out1, StereoValue out2) const {
+    return feedbackOutput<kFlush>(k_, stageSum({scaled_[f + 2], scaled_[f + 1], scaled_[f]}), out1, out2);
+  }
+  // a0 times the clipped value: the scaled input that stage B takes.
+  KELDARRO_ALWAYS_INLINE StereoValue scaledClip(StereoValue y) const { return k_.a0 * softClipInRun(y); }
+  // Stage B's output from a0 times its input and its last two inputs, and
+  // its last two outputs.
+  KELDARRO_ALWAYS_INLINE StereoValue stageB(StereoValue now, StereoValue last, StereoValue beforeLast,
+                                            StereoValue out1, StereoValue out2) const {
+    return feedbackOutput<kFlush>(k_, stageSum({now, last, beforeLast}), out1, out2);
+  }
+  KELDARRO_ALWAYS_INLINE void note(StereoValue x, StereoValue y) {
+    smallest = {_mm_min_pd(_mm_min_pd(absOf(x).v, absOf(y).v), smallest.v)};
+  }
+  KELDARRO_ALWAYS_INLINE void aheadA(int32_t frame) {
+    const StereoValue y = stageA(frame, a1, a2);
+    a2 = a1, a1 = y;
+    note(y, y);
+  }
+
+  // The blocker's first frames and stage A's first three.
+  KELDARRO_ALWAYS_INLINE void leadIn() {
+    for (; blockedUpTo < kBlockerAhead && blockedUpTo < count_; ++blockedUpTo) blockAt(blockedUpTo);
+    aheadA(0);
+    s0 = scaledClip(a1), sN = s0;
+    if (count_ > 1) {
+      aheadA(1);
+      sN = scaledClip(a1);
+    }
+    if (count_ > 2) aheadA(2);
+  }
+
+  // Two frames, each as the blocker five frames ahead (while the run has
+  // such frames), stage A three frames ahead, the clipper two frames ahead,
+  // then stage B: the clipper's long chain is through well before stage B
+  // needs its value.
+  template <bool kWithBlocker>
+  KELDARRO_ALWAYS_INLINE void step() {
+    if constexpr (kWithBlocker) {
+      blockAt(j + kBlockerAhead);
+      blockAt(j + kBlockerAhead + 1);
+    }
+    const StereoValue y3 = stageA(j + 3, a1, a2);
+    const StereoValue c2 = scaledClip(a1);
+    const StereoValue z0 = stageB(s0, s1, s2, b1, b2);
+    emit_(j, applyOutputGain(z0, gains_[j]));
+    const StereoValue y4 = stageA(j + 4, y3, a1);
+    const StereoValue c3 = scaledClip(y3);
+    const StereoValue z1 = stageB(sN, s0, s1, z0, b1);
+    emit_(j + 1, applyOutputGain(z1, gains_[j + 1]));
+    note(y3, y4);
+    note(z0, z1);
+    a2 = y3, a1 = y4;
+    s2 = s0, s1 = sN, s0 = c2, sN = c3;
+    b2 = z0, b1 = z1;
+  }
+
+  // The last frames, where stage A and the clipper have fewer frames ahead.
+  KELDARRO_ALWAYS_INLINE void lastFrames() {
+    for (; j < count_; ++j) {
+      const StereoValue next = j + 2 < count_ ? scaledClip(a1) : sN;
+      if (j + 3 < count_) aheadA(j + 3);
+      const StereoValue z = stageB(s0, s1, s2, b1, b2);
+      emit_(j, applyOutputGain(z, gains_[j]));
+      note(z, z);
+      b2 = b1, b1 = z;
+      s2 = s1, s1 = s0, s0 = sN, sN = next;
+    }
+  }
+
+  const StageCoefficients& k_;
+  StereoValue* const scaled_;
+  StereoValue* const blocked_;
+  const StereoValue* const mixes_;
+  StereoValue& dcState_;
+  const PassConstants& b_;
+  const double* const gains_;
+  const int32_t count_;
+  Emit& emit_;
+  // The smallest magnitude among the values the flushes look at (a NaN
+  // leaves it as it is): the blocker's states and the stages' outputs. They
+  // share one threshold, so one minimum serves them all.
+  StereoValue smallest = both(std::numeric_limits<double>::infinity());
+  // Before stage B takes frame j: stage A has gone up to frame j + 2 (or
+  // the run's last), its last two outputs a1 and a2; s0 is a0 times frame
+  // j's clipped value, s1 and s2 those of the two frames before, and sN that
+  // of frame j + 1 (where there is one); b1 and b2 are stage B's last two
+  // outputs.
+  StereoValue a1, a2, b1, b2, s1, s2, s0, sN;
+  int32_t j = 0;
+  int32_t blockedUpTo = 0;
+};
+
 // `mixes` holds the run's mixes, `dcState` the blocker's state before the
 // run; `blocked` and `scaled` take the blocked values and a0 times each, and
 // hold those of the two frames before the run (stage A's in2 and in1) at
@@ -51,98 +187,9 @@ KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& 
                                       StereoValue clipped1, StereoValue clipped2, StereoValue* scaled,
                                       StereoValue* blocked, const StereoValue* mixes, StereoValue& dcState,
                                       const PassConstants& b, const double* gains, int32_t count, Emit emit) {
-  // The smallest magnitude among the values the flushes look at (a NaN
-  // leaves it as it is): the blocker's states and the stages' outputs. They
-  // share one threshold, so one minimum serves them all.
-  StereoValue smallest = both(std::numeric_limits<double>::infinity());
-  // The blocker's step of frame f.
-  auto blockAt = [&](int32_t f) {
-    const StereoValue v = dcBlockNoted<kFlush>(dcState, mixes[f], b, smallest);
-    blocked[f + 2] = v;
-    scaled[f + 2] = k.a0 * v;
-  };
-  // The blocker's values are through a step before stage A needs them.
-  constexpr int32_t kBlockerAhead = 5;
-  int32_t blockedUpTo = 0;
-  for (; blockedUpTo < kBlockerAhead && blockedUpTo < count; ++blockedUpTo) blockAt(blockedUpTo);
-  // Stage A's output for frame j from its last two outputs.
-  auto stageA = [&](int32_t j, StereoValue out1, StereoValue out2) {
-    return feedbackOutput<kFlush>(k, stageSum({scaled[j + 2], scaled[j + 1], scaled[j]}), out1, out2);
-  };
-  // a0 times the clipped value: the scaled input that stage B takes.
-  auto scaledClip = [&](StereoValue y) { return k.a0 * softClipInRun(y); };
-  // Stage B's output from a0 times its input and its last two inputs, and
-  // its last two outputs.
-  auto stageB = [&](StereoValue now, StereoValue last, StereoValue beforeLast, StereoValue out1,
-                    StereoValue out2) {
-    return feedbackOutput<kFlush>(k, stageSum({now, last, beforeLast}), out1, out2);
-  };
-  auto note = [&](StereoValue x, StereoValue y) {
-    smallest = {_mm_min_pd(_mm_min_pd(absOf(x).v, absOf(y).v), smallest.v)};
-  };
-
-  // Before stage B takes frame j: stage A has gone up to frame j + 2 (or
-  // the run's last), its last two outputs a1 and a2; s0 is a0 times frame
-  // j's clipped value, s1 and s2 those of the two frames before, and sN that
-  // of frame j + 1 (where there is one); b1 and b2 are stage B's last two
-  // outputs.
-  StereoValue a1 = historyA.out1, a2 = historyA.out2, b1 = historyB.out1, b2 = historyB.out2;
-  StereoValue s1 = k.a0 * clipped1, s2 = k.a0 * clipped2;
-  auto aheadA = [&](int32_t frame) {
-    const StereoValue y = stageA(frame, a1, a2);
-    a2 = a1, a1 = y;
-    note(y, y);
-  };
-  aheadA(0);
-  StereoValue s0 = scaledClip(a1), sN = s0;
-  if (count > 1) {
-    aheadA(1);
-    sN = scaledClip(a1);
-  }
-  if (count > 2) aheadA(2);
-  int32_t j = 0;
-  // Two frames a step, each as the blocker five frames ahead (while the run
-  // has such frames), stage A three frames ahead, the clipper two frames
-  // ahead, then stage B: the clipper's long chain is through well before
-  // stage B needs its value. Written out twice so that the values change
-  // places by their names instead of by copies.
-  auto step = [&](auto withBlocker) KELDARRO_ALWAYS_INLINE_LAMBDA {
-    if constexpr (decltype(withBlocker)::value) {
-      blockAt(j + kBlockerAhead);
-      blockAt(j + kBlockerAhead + 1);
-    }
-    const StereoValue y3 = stageA(j + 3, a1, a2);
-    const StereoValue c2 = scaledClip(a1);
-    const StereoValue z0 = stageB(s0, s1, s2, b1, b2);
-    emit(j, applyOutputGain(z0, gains[j]));
-    const StereoValue y4 = stageA(j + 4, y3, a1);
-    const StereoValue c3 = scaledClip(y3);
-    const StereoValue z1 = stageB(sN, s0, s1, z0, b1);
-    emit(j + 1, applyOutputGain(z1, gains[j + 1]));
-    note(y3, y4);
-    note(z0, z1);
-    a2 = y3, a1 = y4;
-    s2 = s0, s1 = sN, s0 = c2, sN = c3;
-    b2 = z0, b1 = z1;
-  };
-  for (; j + kBlockerAhead + 1 < count; j += 2) step(std::true_type{});
-  for (blockedUpTo = j + kBlockerAhead > blockedUpTo ? j + kBlockerAhead : blockedUpTo; blockedUpTo < count;
-       ++blockedUpTo)
-    blockAt(blockedUpTo);
-  for (; j + 4 < count; j += 2) step(std::false_type{});
-  // The last frames, where stage A and the clipper have fewer frames ahead.
-  for (; j < count; ++j) {
-    const StereoValue next = j + 2 < count ? scaledClip(a1) : sN;
-    if (j + 3 < count) aheadA(j + 3);
-    const StereoValue z = stageB(s0, s1, s2, b1, b2);
-    emit(j, applyOutputGain(z, gains[j]));
-    note(z, z);
-    b2 = b1, b1 = z;
-    s2 = s1, s1 = s0, s0 = sN, sN = next;
-  }
-  historyA = {a1, a2};
-  historyB = {b1, b2};
-  return !allLanes({_mm_cmpge_pd(smallest.v, both(kFlushBelow).v)});
+  return FilterRun<kFlush, Emit>(k, historyA, historyB, clipped1, clipped2, scaled, blocked, mixes, dcState, b,
+                                 gains, count, emit)
+      .run(historyA, historyB);
 }
 
 }  // namespace keldarro
