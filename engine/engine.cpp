@@ -6,7 +6,7 @@
 
 #include "engine/block_setup.h"
 #include "engine/run_buffers.h"
-#include "engine/run_scheduler.h"
+#include "engine/chain.h"
 
 namespace keldarro {
 

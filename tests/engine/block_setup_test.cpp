@@ -118,7 +118,7 @@ TEST(BlockSetup, DcWeightAfterTheSetupScalesInverselyWithTheRate) {
     EngineState state;
     Parameters params;
     SetupCache cache;
-    const BlockValues block = setupBlock(state, params, c.rate, 64, cache);
+    const CallSetup block = setupBlock(state, params, c.rate, 64, cache);
     EXPECT_EQ(block.dcWeight, c.weight) << c.rate;
     EXPECT_EQ(block.dcKeep, c.keep) << c.rate;
     EXPECT_NEAR(block.dcWeight, 0.00069 * 44100.0 / c.rate, 1e-18) << c.rate;

@@ -21,7 +21,7 @@ namespace {
 struct Fixture {
   static constexpr int32_t kLongestRun = 40;
   StageCoefficients stages{both(1.0), both(0.0), both(0.0)};
-  BlockConstants constants{both(0.0), both(1.0), stages, 0.0, nullptr};
+  PassConstants constants{both(0.0), both(1.0), stages, 0.0, nullptr};
 
   // Whether the fast form reports a flush for a run of `count` frames whose
   // stage A output is 0 at frame `zeroAt` (none where it is negative).

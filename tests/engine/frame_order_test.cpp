@@ -18,7 +18,7 @@
 #include "tests/engine/engine_fixture.h"
 #include "engine/dither.h"
 #include "tests/engine/regression_scenario.h"
-#include "engine/signal_chain.h"
+#include "engine/chain.h"
 
 namespace keldarro::testing {
 namespace {
@@ -28,8 +28,8 @@ template <typename Sample>
 int referenceCall(EngineState& state, const Parameters& params, SetupCache& cache, const Stereo<Sample>& in,
                   Stereo<Sample>& out) {
   const int32_t n = static_cast<int32_t>(in.frames());
-  const BlockValues block = setupBlock(state, params, 44100.0f, n, cache);
-  const BlockConstants constants = blockConstants(state, block);
+  const CallSetup block = setupBlock(state, params, 44100.0f, n, cache);
+  const PassConstants constants = passConstants(state, block);
   ChainState chain = loadChain(state);
   CurveReachCache<> reach;
   ControlPass<BaselineMath, 1> controlPass(constants, state.phase, reach);
@@ -40,14 +40,9 @@ int referenceCall(EngineState& state, const Parameters& params, SetupCache& cach
     control.glideIn(*rows, 0);
     controlPass.run(control, static_cast<double>(n - 1 - i), 1, false);
     const StereoValue x = guardInput(pairOf(in.left[i], in.right[i]), chain.generators);
-    const StereoValue mix = resampleAndMix(chain, control, 0, x);
-    StereoValue z = clipAndStageB(chain, constants, control.output()[0], blockAndStageA(chain, constants, mix));
-    const StereoMask finite = isFinite(z);
-    if (!allLanes(finite)) {
-      ++overflows;
-      clearOverflowedChannels(chain, finite);
-      z = keepWhere(finite, z);
-    }
+    bool overflowed;
+    const StereoValue z = chainFrame(chain, constants, control, 0, x, overflowed);
+    overflows += overflowed;
     storeFrame(z, chain.generators, out.left[i], out.right[i]);
   }
   chain.phase = controlPass.phase();

@@ -125,7 +125,7 @@ TEST(SignalChain, OverAndUnderMixCurveAndResidue) {
 }
 
 TEST(SignalChain, DcBlockerDecaysByOneMinusKPerFrame) {
-  BlockConstants b{};
+  PassConstants b{};
   b.dcWeight = both(0.00069);
   b.dcKeep = both(1.0 - 0.00069);
   StereoValue state = both(0.0), out = both(0.0);

@@ -1,35 +1,19 @@
-// The frames of one call through the chain, after the setup: the call is cut
-// into runs of kRun frames, and each run goes through its passes in the order
-// the sound flows. Each pass keeps the work of one frame short so that many
-// frames are in flight at once; every value is the one the frame-by-frame
-// order (signal_chain.h) gives.
+// The passes of a run, each over all of the run's frames before the next
+// begins: the control values, the input guard with the resampler and the
+// mix, and the DC blocker with the filters. Each pass keeps the work of one
+// frame short so that many frames are in flight at once; chain.h calls them
+// in signal order.
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
 
-#include "engine/dither.h"
 #include "engine/filter_pass.h"
-#include "engine/frame_runs.h"
 #include "engine/generator.h"
 #include "engine/guard_pass.h"
 #include "engine/run_buffers.h"
 #include "engine/signal_chain.h"
 
 namespace keldarro {
-
-// What one run hands on to the next.
-template <typename Math, bool kLeap, bool kDithered>
-struct RunCarry {
-  // The last run had a stage output, or the DC blocker's state, below its
-  // flush threshold: this one takes the flushing filter form from the start.
-  bool flushing = false;
-  // The last run had a value that the dither's form for music does not take.
-  bool ditherSpecial = false;
-  // What the input guard had to do in the last run, and the generator steps
-  // it still has to leap.
-  RunGuard<Math, kLeap, kDithered> guard;
-};
 
 // Where one run is: its frames [first, first + count) of the host's buffers.
 template <typename Sample>
@@ -101,9 +85,9 @@ KELDARRO_ALWAYS_INLINE void guardAndMixFrameByFrame(ChainState& chain, CallBuffe
 // is written: the host may process in place.
 template <typename Math, bool kLeap, bool kDithered, typename Sample>
 KELDARRO_ALWAYS_INLINE void guardAndMixPass(ChainState& chain, CallBuffers& buffers,
-                                            RunCarry<Math, kLeap, kDithered>& carry, const RunPlace<Sample>& at) {
-  if (carry.guard.run(chain.generators, &at.inL[at.first], &at.inR[at.first], at.count, buffers.guarded,
-                      buffers.frameGenerators)) {
+                                            RunGuard<Math, kLeap, kDithered>& guard, const RunPlace<Sample>& at) {
+  if (guard.run(chain.generators, &at.inL[at.first], &at.inR[at.first], at.count, buffers.guarded,
+                buffers.frameGenerators)) {
     for (int32_t j = 0; j < at.count; ++j)
       buffers.mixes[j] = resampleAndMix(chain, buffers.control, j, buffers.guarded[j]);
   } else {
@@ -183,88 +167,6 @@ KELDARRO_ALWAYS_INLINE bool filterPass(ChainState& chain, const CallPasses& call
   // stage A alone overflowed goes again too: the frame-by-frame replay gives
   // it its exact values whatever they are.
   return !allLanes(isFinite(a.stageA.out1)) || !allLanes(isFinite(a.stageB.out1));
-}
-
-// 6. The replay after an overflow: the overflowed channels restart clean
-// after their frame, which the passes cannot know ahead, so the run goes
-// again frame by frame (signal_chain.h) from its start, on the inputs as
-// guarded the first time, and writes every output of the run anew.
-template <typename Math, bool kDithered, typename Sample>
-KELDARRO_ALWAYS_INLINE void replayAfterOverflow(ChainState& chain, const ChainState& runStart,
-                                                const CallPasses& call, const RunPlace<Sample>& at) {
-  const CallBuffers& f = call.buffers;
-  const GeneratorPair generators = chain.generators;
-  // A call's first run starts from the engine state, as it still is.
-  if (at.first == 0)
-    copyChain(loadChain(call.state), chain);
-  else
-    copyChain(runStart, chain);
-  chain.generators = generators;
-  for (int32_t j = 0; j < at.count; ++j) {
-    const StereoValue mix = resampleAndMix(chain, f.control, j, f.guarded[j]);
-    StereoValue z = clipAndStageB(chain, call.constants, f.control.output()[j],
-                                  blockAndStageA(chain, call.constants, mix));
-    const StereoMask finite = isFinite(z);
-    if (!allLanes(finite)) {
-      clearOverflowedChannels(chain, finite);
-      z = keepWhere(finite, z);
-    }
-    storeSteppedFrame<Math>(z, kDithered ? unpacked(f.frameGenerators[j]) : GeneratorPair{}, at.outL[at.first + j],
-                           at.outR[at.first + j]);
-  }
-}
-
-// One run through its passes, in signal order.
-template <typename Math, bool kLeap, bool kDithered, typename Sample>
-KELDARRO_ALWAYS_INLINE void runThroughPasses(ChainState& chain, const CallPasses& call,
-                                             ControlPass<Math, kRun>& controlPass,
-                                             RunCarry<Math, kLeap, kDithered>& carry, bool gainsFinite,
-                                             const RunPlace<Sample>& at) {
-  controlValuesPass(call, controlPass, at.first, at.count);
-  // Where an overflow sends the run back to: the state at its start, which
-  // for a call's first run is the engine state's still.
-  ChainState runStart;
-  if (at.first > 0) copyChain(chain, runStart);
-  guardAndMixPass(chain, call.buffers, carry, at);
-  const bool overflowed = filterPass<kDithered>(chain, call, carry.flushing, at) || !gainsFinite;
-  // 5. The dither (dither.h).
-  if constexpr (kDithered) {
-    if (!overflowed)
-      carry.ditherSpecial = ditherRun<Math>(call.buffers.filtered, call.buffers.frameGenerators, at.count,
-                                            at.outL + at.first, at.outR + at.first, carry.ditherSpecial);
-  }
-  if (overflowed) replayAfterOverflow<Math, kDithered>(chain, runStart, call, at);
-}
-
-// The frames of one call, run after run. The glided values come from the
-// last call where they are the same, and are kept for the next one where the
-// call is short enough.
-template <typename Math, bool kLeap, typename Sample>
-KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const CallSetup& setup, GlideCache& glides,
-                                          CallBuffers& buffers, const Sample* const* inputs,
-                                          Sample* const* outputs, int32_t sampleFrames) {
-  constexpr bool kDithered = sizeof(Sample) == sizeof(float);
-  static_assert(!(kLeap && kDithered), "the dither needs the generators of every frame");
-  static_assert(kRun <= 128, "the guard's leaps allow for runs of up to 128 frames");
-  const PassConstants constants = passConstants(state, setup);
-  ChainState chain = loadChain(state);
-  CurveReachCache<Math> reach;
-  ControlPass<Math, kRun> controlPass(constants, state.phase, reach);
-  const bool glidesKnown = glides.holdsCall(state, sampleFrames);
-  if (!glidesKnown) glides.remember(state, sampleFrames);
-  const bool glidesKept = glides.fits(sampleFrames);
-  const CallPasses call{constants, state, buffers, glidesKept ? glides.values() : glides.scratch(),
-                        glidesKnown, glidesKept, sampleFrames};
-  // A gain that is not finite spoils values that the stage states do not
-  // show.
-  const bool gainsFinite = allLanes(isFinite(pairOf(state.outputStart, state.outputEnd)));
-  RunCarry<Math, kLeap, kDithered> carry;
-  for (FrameRuns<kRun> runs(sampleFrames); runs.more(); runs.next())
-    runThroughPasses(chain, call, controlPass, carry, gainsFinite,
-                     RunPlace<Sample>{inputs[0], inputs[1], outputs[0], outputs[1], runs.first(), runs.count()});
-  carry.guard.finish(chain.generators);
-  chain.phase = controlPass.phase();
-  storeChain(chain, state);
 }
 
 }  // namespace keldarro
