@@ -1,4 +1,6 @@
-#include "engine/signal_chain.h"
+// The curve resampler: when it takes a point, what the point is, the reach
+// and the curve through the held points.
+#include "engine/curve_resampler.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@ using testing::processed;
 using testing::Stereo;
 using testing::testSignal;
 
-TEST(SignalChain, FirstFrameOfANewEngineTakesAPoint) {
+TEST(CurveResampler, FirstFrameOfANewEngineTakesAPoint) {
   auto e = makeEngine();
   processed(*e, Stereo<double>(1, 0.5));
   const EngineState& s = e->state();
@@ -27,7 +29,7 @@ TEST(SignalChain, FirstFrameOfANewEngineTakesAPoint) {
 
 // After the first call the default cutoff holds the curve rate at 1/16, so
 // the resampler takes a point in exactly every 16th frame.
-TEST(SignalChain, DefaultCutoffTakesAPointEvery16Frames) {
+TEST(CurveResampler, DefaultCutoffTakesAPointEvery16Frames) {
   auto e = makeEngine();
   processed(*e, Stereo<double>(64, 0.5));
   std::vector<int> takes;
@@ -40,7 +42,7 @@ TEST(SignalChain, DefaultCutoffTakesAPointEvery16Frames) {
   EXPECT_EQ(chain_math::curveReach(0.0625), 1.0);
 }
 
-TEST(SignalChain, CurveReachAtKnownRates) {
+TEST(CurveResampler, CurveReachAtKnownRates) {
   EXPECT_EQ(chain_math::curveReach(1.0), 0.75);
   EXPECT_EQ(chain_math::curveReach(0.5), 0.99609375);
   EXPECT_EQ(chain_math::curveReach(0.13), 1.0);
@@ -48,7 +50,7 @@ TEST(SignalChain, CurveReachAtKnownRates) {
 
 // Meltdown 0 makes a point the rate-weighted sum since the last point;
 // meltdown 1 makes it the sample of the frame that takes it.
-TEST(SignalChain, MeltdownBlendsBetweenSumAndCurrentSample) {
+TEST(CurveResampler, MeltdownBlendsBetweenSumAndCurrentSample) {
   for (float meltdown : {0.0f, 1.0f}) {
     auto e = makeEngine();
     e->parameters().set(kParamMeltdown, meltdown);
@@ -87,7 +89,7 @@ ChainState withPoints(double p1, double p2, double p3, double p4) {
   return loadChain(e);
 }
 
-TEST(SignalChain, BezierRunsFromOldestToNewestPoint) {
+TEST(CurveResampler, BezierRunsFromOldestToNewestPoint) {
   ChainState s = withPoints(4.0, 3.0, 2.0, 1.0);
   EXPECT_EQ(leftOf(bezier(s, curveWeights(1.0, 0.0))), 1.0);
   EXPECT_EQ(rightOf(bezier(s, curveWeights(1.0, 1.0))), -4.0);
@@ -95,79 +97,6 @@ TEST(SignalChain, BezierRunsFromOldestToNewestPoint) {
   EXPECT_NEAR(leftOf(bezier(s, curveWeights(1.0, 0.5))), 2.5, 1e-15);
   s = withPoints(0.3, 0.3, 0.3, 0.3);
   EXPECT_NEAR(rightOf(bezier(s, curveWeights(0.9, 0.37))), -0.3, 1e-16);
-}
-
-// The mix is linear in the two levels: over 1 + under 1 restores the input
-// whatever the curve, and over 1 + under 0 is the residue alone.
-TEST(SignalChain, OverAndUnderMixCurveAndResidue) {
-  const auto input = testSignal<double>(4096);
-  auto run = [&](float over, float under, float cutoff) {
-    auto e = makeEngine();
-    e->parameters().set(kParamOver, over);
-    e->parameters().set(kParamUnder, under);
-    e->parameters().set(kParamCutoff, cutoff);
-    e->parameters().set(kParamDrive, 0.02f);  // small levels keep the clipper linear
-    processed(*e, Stereo<double>(1));         // completes the glide to these levels
-    return processed(*e, input);
-  };
-  const auto whole = run(1.0f, 1.0f, 0.3f);
-  const auto wholeOtherCurve = run(1.0f, 1.0f, 0.8f);
-  const auto curve = run(0.0f, 1.0f, 0.3f);
-  const auto curveOther = run(0.0f, 1.0f, 0.8f);
-  const auto residue = run(1.0f, 0.0f, 0.3f);
-  double curveDifference = 0.0;
-  for (size_t i = 0; i < input.frames(); ++i) {
-    ASSERT_NEAR(whole.left[i], wholeOtherCurve.left[i], 1e-13) << i;
-    ASSERT_NEAR(residue.left[i], whole.left[i] - curve.left[i], 1e-13) << i;
-    curveDifference = std::fmax(curveDifference, std::fabs(curve.left[i] - curveOther.left[i]));
-  }
-  EXPECT_GT(curveDifference, 1e-5);
-}
-
-TEST(SignalChain, DcBlockerDecaysByOneMinusKPerFrame) {
-  PassConstants b{};
-  b.dcWeight = both(0.00069);
-  b.dcKeep = both(1.0 - 0.00069);
-  StereoValue state = both(0.0), out = both(0.0);
-  for (int i = 0; i < 1449; ++i) out = dcBlock(state, pairOf(1.0, -1.0), b);
-  EXPECT_NEAR(leftOf(out), std::exp(-1.0), 1e-3);
-  EXPECT_NEAR(rightOf(out), -std::exp(-1.0), 1e-3);
-  // A state below the flush threshold is dropped before use.
-  state = pairOf(1e-38, 0.5);
-  out = dcBlock(state, both(0.0), b);
-  EXPECT_EQ(leftOf(out), 0.0);
-  EXPECT_EQ(leftOf(state), 0.0);
-  EXPECT_EQ(rightOf(state), 0.5 * (1.0 - 0.00069));
-}
-
-TEST(SignalChain, SoftClipperBoundsAndShape) {
-  const struct {
-    double in, out;
-  } cases[] = {
-      {3.0, 1.0 - 0.1768},
-      {-7.0, -(1.0 - 0.1768)},
-      {0.5, 0.5 - 0.5 * 0.5 * 0.5 * 0.5 * 0.5 * 0.1768},
-      {0.0, 0.0},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(leftOf(softClip(pairOf(c.in, -c.in))), c.out);
-    EXPECT_EQ(rightOf(softClip(pairOf(c.in, -c.in))), -c.out);
-  }
-  EXPECT_TRUE(std::isnan(leftOf(softClip(both(std::nan(""))))));
-}
-
-// Stage A's history keeps its output before clipping; stage B's input history
-// holds the clipped value.
-TEST(SignalChain, StageAKeepsUnclippedValueStageBSeesClipped) {
-  auto e = makeEngine();
-  e->parameters().set(kParamDrive, 1.0f);  // gain 10000
-  e->parameters().set(kParamOver, 1.0f);
-  processed(*e, testSignal<double>(256));
-  const EngineState& s = e->state();
-  const double heldA = s.stageA[kStageOutL1];
-  ASSERT_GT(std::fabs(heldA), 1.0);
-  EXPECT_EQ(s.stageB[kStageInL1], leftOf(softClip(both(heldA))));
-  EXPECT_LE(std::fabs(s.stageB[kStageInL1]), 0.8232);
 }
 
 }  // namespace
