@@ -44,7 +44,6 @@ KELDARRO_ALWAYS_INLINE void copyChain(const ChainState& from, ChainState& to) {
 
 // The state keeps each left value just before its right one, so each pair
 // moves with one load or store.
-KELDARRO_ALWAYS_INLINE StereoValue loadPair(const double& left) { return {_mm_loadu_pd(&left)}; }
 #define KELDARRO_RIGHT_AFTER_LEFT(name) \
   (offsetof(EngineState, name##R) == offsetof(EngineState, name##L) + sizeof(double))
 static_assert(KELDARRO_RIGHT_AFTER_LEFT(point1) && KELDARRO_RIGHT_AFTER_LEFT(point2) &&
@@ -54,15 +53,15 @@ static_assert(KELDARRO_RIGHT_AFTER_LEFT(point1) && KELDARRO_RIGHT_AFTER_LEFT(poi
 #undef KELDARRO_RIGHT_AFTER_LEFT
 
 KELDARRO_ALWAYS_INLINE ChainState loadChain(const EngineState& s) {
-  const StereoValue point2 = loadPair(s.point2L), point3 = loadPair(s.point3L);
-  return {loadPair(s.point1L),
+  const StereoValue point2 = loadPair(&s.point2L), point3 = loadPair(&s.point3L);
+  return {loadPair(&s.point1L),
           point2,
           point3,
-          loadPair(s.point4L),
+          loadPair(&s.point4L),
           point2 * both(kCurveTriple),
           point3 * both(kCurveTriple),
-          loadPair(s.accumL),
-          loadPair(s.dcStateL),
+          loadPair(&s.accumL),
+          loadPair(&s.dcStateL),
           loadHistory(s.stageA),
           loadHistory(s.stageB),
           s.phase,

@@ -66,7 +66,7 @@ template <typename Math, int32_t kRun>
 class ControlPass {
  public:
   KELDARRO_ALWAYS_INLINE ControlPass(const PassConstants& b, double phase, CurveReachCache<Math>& reachOf)
-      : reachOf_(reachOf), constants_(b), p_(_mm_set_sd(phase)) {}
+      : reachOf_(reachOf), constants_(b), p_(leftOnly(phase)) {}
 
   // Each glided value's end and start, in both lanes, and the call's frame
   // count: made for each run that glides, so that a call with its values
@@ -141,7 +141,7 @@ class ControlPass {
     stepsAndWeights<false>(run, count, &lines);
   }
 
-  KELDARRO_ALWAYS_INLINE double phase() const { return _mm_cvtsd_f64(p_); }
+  KELDARRO_ALWAYS_INLINE double phase() const { return leftOf(p_); }
 
  private:
   template <bool kKnown>
@@ -181,7 +181,7 @@ class ControlPass {
   // two passes: the cubes' long chains are cut in two, so that each pass
   // keeps fewer operations waiting.
   KELDARRO_ALWAYS_INLINE void candidatesAt(ControlRun<kRun>& run, int32_t j) {
-    const StereoValue t = {_mm_loadu_pd(&run.t[j])};
+    const StereoValue t = loadPair(&run.t[j]);
     const StereoValue q = both(1.0) - t;
     storePair(&run.q[j], q);
     storePair(&run.q2[j], q * q);
@@ -189,7 +189,7 @@ class ControlPass {
   }
 
   KELDARRO_ALWAYS_INLINE void settleAt(ControlRun<kRun>& run, int32_t j) {
-    const StereoValue t = {_mm_loadu_pd(&run.t[j])}, q = {_mm_loadu_pd(&run.q[j])};
+    const StereoValue t = loadPair(&run.t[j]), q = loadPair(&run.q[j]);
     StereoValue q3, t3;
     Math{}.settleCubes(q, t, &run.cubeParts[4 * j], q3, t3);
     storePair(&run.q3[j], q3);
@@ -198,7 +198,7 @@ class ControlPass {
 
   CurveReachCache<Math>& reachOf_;
   const PassConstants& constants_;
-  __m128d p_;
+  StereoValue p_;
   StereoValue remaining_ = both(0.0);
 };
 }  // namespace keldarro

@@ -55,7 +55,7 @@ class CurveReachCache {
 
  private:
   static KELDARRO_ALWAYS_INLINE int slotOf(double c) {
-    return _mm_cvtsi128_si32(_mm_castpd_si128(_mm_set_sd(c))) & (kSize - 1);
+    return lowWordOf(c) & (kSize - 1);
   }
 
   __attribute__((noinline)) double remember(double c, int slot) {
@@ -112,15 +112,15 @@ KELDARRO_ALWAYS_INLINE StereoValue bezier(const ChainState& s, const CurveWeight
 // unwrapped phase are both formed and one is picked, so that each frame's
 // step waits only for the addition, the comparison and the pick.
 template <typename Math>
-KELDARRO_ALWAYS_INLINE double phaseStep(__m128d& phase, double c, double reach, uint8_t& take) {
-  const __m128d unit = _mm_set_sd(1.0);
-  const __m128d advanced = _mm_add_sd(phase, _mm_set_sd(c));
-  const __m128d wrapped = _mm_sub_sd(advanced, unit);
-  const __m128d wraps = _mm_cmplt_sd(unit, advanced);
-  phase = Math::pick(wraps, wrapped, advanced);
+KELDARRO_ALWAYS_INLINE double phaseStep(StereoValue& phase, double c, double reach, uint8_t& take) {
+  const StereoValue unit = leftOnly(1.0);
+  const StereoValue advanced = addLeft(phase, leftOnly(c));
+  const StereoValue wrapped = subtractLeft(advanced, unit);
+  const StereoMask wraps = lessThanLeft(unit, advanced);
+  phase = select<Math>(wraps, wrapped, advanced);
   // The upper lane compares 0.0 (from `unit`) and is never set.
-  take = static_cast<uint8_t>(_mm_movemask_pd(wraps));
-  return reach * _mm_cvtsd_f64(phase);
+  take = static_cast<uint8_t>(laneBits(wraps));
+  return reach * leftOf(phase);
 }
 
 // The resampler's state step of one frame on its guarded input, with the

@@ -26,7 +26,7 @@ KELDARRO_ALWAYS_INLINE StereoValue dcBlock(StereoValue& dcState, StereoValue mix
 template <Flush kFlush>
 KELDARRO_ALWAYS_INLINE StereoValue dcBlockNoted(StereoValue& dcState, StereoValue mix, const PassConstants& b,
                                                 StereoValue& smallest) {
-  smallest = {_mm_min_pd(absOf(dcState).v, smallest.v)};
+  smallest = minOf(absOf(dcState), smallest);
   return dcBlock<kFlush>(dcState, mix, b);
 }
 

@@ -34,8 +34,7 @@ namespace keldarro {
 // which the run's overflow check sees: such a run goes again frame by frame,
 // in the frame form.
 KELDARRO_ALWAYS_INLINE StereoValue softClipInRun(StereoValue y) {
-  const __m128d upper = _mm_min_pd(y.v, _mm_set1_pd(1.0));
-  return clipCurve({_mm_max_pd(upper, _mm_set1_pd(-1.0))});
+  return clipCurve(maxOf(minOf(y, both(1.0)), both(-1.0)));
 }
 
 // The pass over one run, its steps named: the blocker's step of a frame,
@@ -66,7 +65,7 @@ class FilterRun {
     lastFrames();
     historyA = {a1, a2};
     historyB = {b1, b2};
-    return !allLanes({_mm_cmpge_pd(smallest.v, both(kFlushBelow).v)});
+    return !allLanes(greaterOrEqual(smallest, both(kFlushBelow)));
   }
 
  private:
@@ -92,7 +91,7 @@ class FilterRun {
     return feedbackOutput<kFlush>(k_, stageSum({now, last, beforeLast}), out1, out2);
   }
   KELDARRO_ALWAYS_INLINE void note(StereoValue x, StereoValue y) {
-    smallest = {_mm_min_pd(_mm_min_pd(absOf(x).v, absOf(y).v), smallest.v)};
+    smallest = minOf(minOf(absOf(x), absOf(y)), smallest);
   }
   KELDARRO_ALWAYS_INLINE void aheadA(int32_t frame) {
     const StereoValue y = stageA(frame, a1, a2);

@@ -4,12 +4,11 @@
 // host's fixed block size gives, call after call) has these very values.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstdint>
 #include <cstring>
 
 #include "engine/engine_state.h"
+#include "engine/word_lanes.h"
 
 namespace keldarro {
 
@@ -66,11 +65,9 @@ class GlideCache {
   // memcmp's answer without a call, which would have the caller save its
   // vector registers around it in every call of the engine.
   static bool sameBits(const double* a, const double* b) {
-    __m128i same = _mm_set1_epi32(-1);
-    for (int i = 0; i < kKeySize; i += 2)
-      same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
-                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
-    return _mm_movemask_epi8(same) == 0xFFFF;
+    WordLanes same = allWords(0xFFFFFFFFu);
+    for (int i = 0; i < kKeySize; i += 2) same = same & equalWords(loadWords(a + i), loadWords(b + i));
+    return allBitsSet(same);
   }
   double key_[kKeySize] = {};
   int32_t frames_ = -1;

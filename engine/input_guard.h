@@ -25,12 +25,13 @@ KELDARRO_ALWAYS_INLINE StereoValue guardUnusualInput(StereoValue x, GeneratorPai
 // are music. Each constant is the second operand of its comparison, where
 // the VEX encoding can read it from memory.
 KELDARRO_ALWAYS_INLINE __m128d musicLanes(__m128d x) {
-  const __m128d a = absOf({x}).v;
-  return _mm_and_pd(_mm_cmpge_pd(a, _mm_set1_pd(kInputGuardBelow)),
-                    _mm_cmplt_pd(a, _mm_set1_pd(std::numeric_limits<double>::infinity())));
+  const StereoValue a = absOf({x});
+  return (greaterOrEqual(a, both(kInputGuardBelow)) &
+          lessThan(a, both(std::numeric_limits<double>::infinity())))
+      .m;
 }
 
-KELDARRO_ALWAYS_INLINE bool isMusic(StereoValue x) { return _mm_movemask_pd(musicLanes(x.v)) == 3; }
+KELDARRO_ALWAYS_INLINE bool isMusic(StereoValue x) { return allLanes({musicLanes(x.v)}); }
 
 // One test for both lanes passes music through; silence and bad samples take
 // the full guard.

@@ -5,6 +5,7 @@
 
 #include "engine/chain_math.h"
 #include "engine/paired_cube.h"
+#include "engine/quad_value.h"
 #include "engine/stereo_value.h"
 
 namespace keldarro {
@@ -27,38 +28,33 @@ struct BaselineMath : LogicalPick {
   }
   KELDARRO_ALWAYS_INLINE void settleCubes(StereoValue q, StereoValue t, const double* parts, StereoValue& q3,
                                           StereoValue& t3) const {
-    q3 = settleCubePair(q, {{_mm_loadu_pd(parts)}, {_mm_loadu_pd(parts + 4)}});
-    t3 = settleCubePair(t, {{_mm_loadu_pd(parts + 2)}, {_mm_loadu_pd(parts + 6)}});
+    q3 = settleCubePair(q, {loadPair(parts), loadPair(parts + 4)});
+    t3 = settleCubePair(t, {loadPair(parts + 2), loadPair(parts + 6)});
   }
   static double curveReach(double c) { return chain_math::curveReach(c); }
   static void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
     chain_math::curveReachPair(c0, c1, reach0, reach1);
   }
 };
-struct FusedMath {
+// The blend picks where the CPU has AVX (see BlendPick).
+struct FusedMath : BlendPick {
   // The guard pass steps its generator chains four to a register (see
   // guard_pass.h).
   static constexpr bool kWideChains = true;
   __attribute__((target("avx,fma"))) inline void cubeCandidates(StereoValue q, StereoValue t, double* parts) const {
-    const FusedCandidate c = fusedCubeCandidate(_mm256_set_m128d(t.v, q.v));
-    _mm256_storeu_pd(parts, c.h);
-    _mm256_storeu_pd(parts + 4, c.l);
+    const FusedCandidate c = fusedCubeCandidate(quadOf(q, t).v);
+    storeQuad(parts, {c.h});
+    storeQuad(parts + 4, {c.l});
   }
   __attribute__((target("avx,fma"))) inline void settleCubes(StereoValue q, StereoValue t, const double* parts,
                                                              StereoValue& q3, StereoValue& t3) const {
-    const __m256d cubes =
-        fusedSettleQuad(_mm256_set_m128d(t.v, q.v), {_mm256_loadu_pd(parts), _mm256_loadu_pd(parts + 4)});
-    q3 = {_mm256_castpd256_pd128(cubes)};
-    t3 = {_mm256_extractf128_pd(cubes, 1)};
+    const QuadValue cubes = {fusedSettleQuad(quadOf(q, t).v, {loadQuad(parts).v, loadQuad(parts + 4).v})};
+    q3 = lowPairOf(cubes);
+    t3 = highPairOf(cubes);
   }
   static double curveReach(double c) { return chain_math::curveReachFused(c); }
   static void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
     chain_math::curveReachPairFused(c0, c1, reach0, reach1);
-  }
-  // One blend instead of three logical operations; the masks are all ones or
-  // all zeros, so the blend's sign-bit rule picks the same lanes.
-  __attribute__((target("avx,fma"))) static inline __m128d pick(__m128d mask, __m128d ifSet, __m128d otherwise) {
-    return _mm_blendv_pd(otherwise, ifSet, mask);
   }
 };
 }  // namespace keldarro
