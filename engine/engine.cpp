@@ -23,8 +23,9 @@ CallBuffers* runBuffersIn(unsigned char* room) {
 }
 
 // Calls of at least this many frames leap the 64-bit path's generators over
-// each run (see below); shorter ones step them frame by frame, as the dither
-// always does. Each way is its own copy of the code.
+// each run of music (see RunGuard in guard_pass.h); shorter ones step them
+// frame by frame, as the dither always does. Each way is its own copy of the
+// code.
 constexpr int32_t kLeapFrom = 32;
 
 // The copy of the frames' code for the call: the leaping one for a long

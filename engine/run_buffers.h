@@ -32,7 +32,8 @@ struct RunBuffers {
 };
 
 // The block goes through in runs of this many frames, and stage A's
-// inputs from this many frames before each run on (see processFrames).
+// inputs from this many frames before each run on (see filterPass in
+// run_passes.h).
 constexpr int32_t kRun = 128;
 constexpr int32_t kBefore = 2;
 using CallBuffers = RunBuffers<kRun, kBefore>;
