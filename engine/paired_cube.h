@@ -7,32 +7,19 @@
 // as two calls of math::cube.
 #pragma once
 
-#include <immintrin.h>
-
+#include "engine/math/double_double.h"
 #include "engine/math/rounded_math.h"
+#include "engine/quad_value.h"
 #include "engine/stereo_value.h"
 
 namespace keldarro {
 
 namespace paired_cube_detail {
 
-struct Pair {
-  StereoValue hi, lo;
-};
-
-// Veltkamp split into two halves of at most 26 significant bits.
-KELDARRO_ALWAYS_INLINE Pair split(StereoValue a) {
-  const StereoValue c = both(134217729.0) * a;
-  const StereoValue hi = c - (c - a);
-  return {hi, a - hi};
-}
-
-// a · b = p + e exactly (Dekker).
-KELDARRO_ALWAYS_INLINE Pair twoProduct(StereoValue a, const Pair& as, StereoValue b, const Pair& bs) {
-  const StereoValue p = a * b;
-  const StereoValue e = ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo;
-  return {p, e};
-}
+// A value and its remainder, hi + lo, per lane: the error-free
+// transformations of the rounded functions (engine/math/double_double.h),
+// which are written for one double and for a pair alike.
+using Pair = math::detail::DDOf<StereoValue>;
 
 // The candidate cube h and its remainder l from the exact products.
 KELDARRO_ALWAYS_INLINE Pair candidateCube(const Pair& a, StereoValue bHi) {
@@ -45,12 +32,11 @@ KELDARRO_ALWAYS_INLINE Pair candidateCube(const Pair& a, StereoValue bHi) {
 // with their cubes in `up`.
 KELDARRO_ALWAYS_INLINE int settledLanes(StereoValue x, const Pair& c, StereoValue& up) {
   const StereoValue ax = absOf(x);
-  const StereoMask inRange = {_mm_and_pd(_mm_cmpge_pd(ax.v, both(0x1p-300).v),
-                                         _mm_cmple_pd(ax.v, both(0x1p300).v))};
+  const StereoMask inRange = greaterOrEqual(ax, both(0x1p-300)) & lessOrEqual(ax, both(0x1p300));
   const StereoValue e = absOf(c.hi) * both(0x1p-102);
   up = c.hi + (c.lo + e);
   const StereoValue down = c.hi + (c.lo - e);
-  return _mm_movemask_pd(_mm_and_pd(inRange.m, _mm_cmpeq_pd(up.v, down.v)));
+  return laneBits(inRange & equalTo(up, down));
 }
 
 }  // namespace paired_cube_detail
@@ -59,9 +45,9 @@ KELDARRO_ALWAYS_INLINE int settledLanes(StereoValue x, const Pair& c, StereoValu
 // remainder, as hi and lo.
 KELDARRO_ALWAYS_INLINE paired_cube_detail::Pair cubeCandidatePair(StereoValue x) {
   using namespace paired_cube_detail;
-  const Pair xs = split(x);
-  const Pair p = twoProduct(x, xs, x, xs);
-  const Pair a = twoProduct(p.hi, split(p.hi), x, xs);
+  const Pair xs = math::detail::split(x);
+  const Pair p = math::detail::twoProdSplit(x, xs, x, xs);
+  const Pair a = math::detail::twoProdSplit(p.hi, math::detail::split(p.hi), x, xs);
   return candidateCube(a, p.lo * x);
 }
 
@@ -88,39 +74,35 @@ KELDARRO_ALWAYS_INLINE StereoValue cubePair(StereoValue x) { return settleCubePa
 // settle goes to math::cube. Every lane's result is thus the correctly
 // rounded cube: the bits of cubePair.
 struct FusedCandidate {
-  __m256d h, l;
+  QuadValue h, l;
 };
 
-__attribute__((target("avx,fma"))) inline FusedCandidate fusedCubeCandidate(__m256d x) {
-  const __m256d square = _mm256_mul_pd(x, x);
-  const __m256d squareLow = _mm256_fmsub_pd(x, x, square);
-  const __m256d cube = _mm256_mul_pd(square, x);
-  const __m256d cubeLow = _mm256_fmsub_pd(square, x, cube);
-  const __m256d tail = _mm256_fmadd_pd(squareLow, x, cubeLow);
-  const __m256d h = _mm256_add_pd(cube, tail);
-  return {h, _mm256_sub_pd(tail, _mm256_sub_pd(h, cube))};
+__attribute__((target("avx,fma"))) inline FusedCandidate fusedCubeCandidate(QuadValue x) {
+  const QuadValue square = x * x;
+  const QuadValue squareLow = fusedMultiplySubtract(x, x, square);
+  const QuadValue cube = square * x;
+  const QuadValue cubeLow = fusedMultiplySubtract(square, x, cube);
+  const QuadValue tail = fusedMultiplyAdd(squareLow, x, cubeLow);
+  const QuadValue h = cube + tail;
+  return {h, tail - (h - cube)};
 }
 
-__attribute__((target("avx,fma"))) inline __m256d fusedSettleQuad(__m256d x, const FusedCandidate& c) {
-  const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
-  const __m256d magnitude = _mm256_and_pd(c.h, absMask);
-  const __m256d e = _mm256_mul_pd(magnitude, _mm256_set1_pd(0x1p-102));
-  const __m256d up = _mm256_add_pd(c.h, _mm256_add_pd(c.l, e));
-  const __m256d down = _mm256_add_pd(c.h, _mm256_sub_pd(c.l, e));
-  const __m256d inRange = _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p-890), _CMP_GE_OQ);
-  const int settled = _mm256_movemask_pd(_mm256_and_pd(inRange, _mm256_cmp_pd(up, down, _CMP_EQ_OQ)));
+__attribute__((target("avx,fma"))) inline QuadValue fusedSettleQuad(QuadValue x, const FusedCandidate& c) {
+  const QuadValue magnitude = absOf(c.h);
+  const QuadValue e = magnitude * quadOf(0x1p-102);
+  const QuadValue up = c.h + (c.l + e);
+  const QuadValue down = c.h + (c.l - e);
+  const int settled = laneBits(greaterOrEqual(magnitude, quadOf(0x1p-890)) & equalTo(up, down));
   if (settled == 15) return up;
-  // Unaligned on purpose: 64-bit Windows compilers do not realign the stack
-  // to 32 bytes.
   double lanes[4], args[4];
-  _mm256_storeu_pd(lanes, up);
-  _mm256_storeu_pd(args, x);
+  storeQuad(lanes, up);
+  storeQuad(args, x);
   for (int i = 0; i < 4; ++i)
     if (!(settled & (1 << i))) lanes[i] = math::cube(args[i]);
-  return _mm256_loadu_pd(lanes);
+  return loadQuad(lanes);
 }
 
-__attribute__((target("avx,fma"))) inline __m256d fusedCubeQuad(__m256d x) {
+__attribute__((target("avx,fma"))) inline QuadValue fusedCubeQuad(QuadValue x) {
   return fusedSettleQuad(x, fusedCubeCandidate(x));
 }
 

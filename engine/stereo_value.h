@@ -9,7 +9,7 @@
 // them) name instructions. Each wrapper is a single instruction or a fixed
 // pair of them and inlines to exactly that. Most are forced inline; the
 // ones the frame loop has long used (building and reading pairs, the
-// arithmetic, absOf, lessThan, isFinite, allLanes, keepWhere, zeroWhere,
+// arithmetic and absOf in engine/math/lane_pair.h, lessThan, isFinite, allLanes, keepWhere, zeroWhere,
 // flushBelow, clampTo) stay plain `inline`, which GCC inlines all the same:
 // forcing them changes the order in which it inlines the loop, and with it
 // the loop's registers. Where operand order decides a result (a NaN
@@ -23,27 +23,22 @@
 #include <cstdint>
 
 #include "engine/inlining.h"
+#include "engine/math/lane_pair.h"
 
 namespace keldarro {
 
-struct StereoValue {
-  __m128d v;
-};
+// The left channel in the low lane, the right in the high one. The type and
+// its arithmetic are those of the rounded functions' pairs (the engine's
+// math builds on it too); what follows is the engine's vocabulary for it.
+using StereoValue = math::LanePair;
 
+using math::absOf;
+using math::pairOf;
 inline StereoValue both(double x) { return {_mm_set1_pd(x)}; }
-inline StereoValue pairOf(double left, double right) { return {_mm_set_pd(right, left)}; }
 KELDARRO_ALWAYS_INLINE StereoValue loadPair(const double* leftThenRight) { return {_mm_loadu_pd(leftThenRight)}; }
 inline void storePair(double* leftThenRight, StereoValue x) { _mm_storeu_pd(leftThenRight, x.v); }
-inline double leftOf(StereoValue x) { return _mm_cvtsd_f64(x.v); }
-inline double rightOf(StereoValue x) { return _mm_cvtsd_f64(_mm_unpackhi_pd(x.v, x.v)); }
-
-inline StereoValue operator+(StereoValue a, StereoValue b) { return {_mm_add_pd(a.v, b.v)}; }
-inline StereoValue operator-(StereoValue a, StereoValue b) { return {_mm_sub_pd(a.v, b.v)}; }
-inline StereoValue operator*(StereoValue a, StereoValue b) { return {_mm_mul_pd(a.v, b.v)}; }
-inline StereoValue operator/(StereoValue a, StereoValue b) { return {_mm_div_pd(a.v, b.v)}; }
-// The sign flipped, as scalar negation does it (0 becomes −0, a NaN keeps
-// its payload).
-KELDARRO_ALWAYS_INLINE StereoValue operator-(StereoValue x) { return {_mm_xor_pd(x.v, _mm_set1_pd(-0.0))}; }
+inline double leftOf(StereoValue x) { return math::firstOf(x); }
+inline double rightOf(StereoValue x) { return math::secondOf(x); }
 
 // Per lane a < b ? a : b, as minpd has it: where either lane is NaN, or the
 // two are equal (−0 against +0), the lane of b. Put the value that must win
@@ -58,9 +53,6 @@ KELDARRO_ALWAYS_INLINE StereoValue maxOf(StereoValue a, StereoValue b) { return 
 KELDARRO_ALWAYS_INLINE StereoValue keepBits(StereoValue x, uint64_t pattern) {
   return {_mm_and_pd(x.v, _mm_castsi128_pd(_mm_set1_epi64x(static_cast<int64_t>(pattern))))};
 }
-// The magnitude: the sign bit cleared, so that −0 becomes +0 and a NaN's
-// sign goes too.
-inline StereoValue absOf(StereoValue x) { return keepBits(x, 0x7fffffffffffffffULL); }
 // The sign bits of the two lanes as bits 0 (left) and 1 (right): set for −0
 // and for a NaN with its sign bit, clear for +0.
 KELDARRO_ALWAYS_INLINE int signBitsOf(StereoValue x) { return _mm_movemask_pd(x.v); }

@@ -35,7 +35,7 @@ inline double scaleNormal(double x, int e) {
 inline double absOf(double x) { return fromBits(bitsOf(x) & 0x7fffffffffffffffULL); }
 
 // An unevaluated sum hi + lo, of doubles or of lanes of doubles (see
-// double_pair.h): the transformations below are written once for both.
+// lane_pair.h): the transformations below are written once for both.
 template <typename V>
 struct DDOf {
   V hi, lo;
@@ -61,7 +61,7 @@ inline DDOf<V> fastTwoSum(V a, V b) {
 // Splits a into two halves of at most 26 significant bits each (Veltkamp);
 // |a| must stay below 2^996.
 template <typename V>
-inline DDOf<V> split(V a) {
+[[gnu::always_inline]] inline DDOf<V> split(V a) {
   const V c = 134217729.0 * a;
   const V hi = c - (c - a);
   return {hi, a - hi};
@@ -70,7 +70,7 @@ inline DDOf<V> split(V a) {
 // a · b = p + e exactly from the splits of a and b (Dekker), as long as
 // nothing overflows and a · b stays above about 2^-969.
 template <typename V>
-inline DDOf<V> twoProdSplit(V a, const DDOf<V>& as, V b, const DDOf<V>& bs) {
+[[gnu::always_inline]] inline DDOf<V> twoProdSplit(V a, const DDOf<V>& as, V b, const DDOf<V>& bs) {
   const V p = a * b;
   const V e = ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo;
   return {p, e};

@@ -1,6 +1,6 @@
 #include "approximations.h"
 #include "double_double.h"
-#include "double_pair.h"
+#include "lane_pair.h"
 #include "rounded_math.h"
 #include "rounding.h"
 
@@ -498,14 +498,14 @@ struct FusedProducts {
     const double p = a * b;
     return {p, __builtin_fma(a, b, -p)};
   }
-  __attribute__((target("fma"))) static DDOf<DoublePair> twoProd(DoublePair a, DoublePair b) {
-    const DoublePair p = a * b;
-    return {p, {_mm_fmsub_pd(a.v, b.v, p.v)}};
+  __attribute__((target("fma"))) static DDOf<LanePair> twoProd(LanePair a, LanePair b) {
+    const LanePair p = a * b;
+    return {p, fusedMultiplySubtract(a, b, p)};
   }
 };
 
 // The fast path's arithmetic, written once for one argument (V = double) and
-// for two side by side (V = DoublePair). Table entries come in looked up
+// for two side by side (V = LanePair). Table entries come in looked up
 // already: each lane has its own.
 
 // t = y · ln x = p.hi + tl, the high part exact, from the reduced argument z
@@ -813,25 +813,25 @@ template <typename Products>
     reach1 = curveReachInline<Products>(c1);
     return;
   }
-  const DoublePair y = {_mm_div_pd(_mm_set1_pd(1.0), pairOf(h0, h1).v)};
+  const LanePair y = 1.0 / pairOf(h0, h1);
   const LogArgument a0 = reduceLogArgument(h0), a1 = reduceLogArgument(h1);
   const LogEntry& entry0 = kLog[a0.index];
   const LogEntry& entry1 = kLog[a1.index];
-  const DoublePair zh = pairOf(a0.z.hi, a1.z.hi);
-  const LogTimes<DoublePair> t = logTimes<DoublePair, Products>(
+  const LanePair zh = pairOf(a0.z.hi, a1.z.hi);
+  const LogTimes<LanePair> t = logTimes<LanePair, Products>(
       zh, pairOf(a0.z.lo, a1.z.lo), pairOf(static_cast<double>(a0.exponent), static_cast<double>(a1.exponent)),
       pairOf(entry0.minusLogR[0], entry1.minusLogR[0]), pairOf(entry0.minusLogR[1], entry1.minusLogR[1]), y);
-  const ExpArgument<DoublePair> e = reduceExpArgument(t);
+  const ExpArgument<LanePair> e = reduceExpArgument(t);
   const int k0 = static_cast<int>(firstOf(e.kd)), k1 = static_cast<int>(secondOf(e.kd));
   const int j0 = k0 & 1023, j1 = k1 & 1023;
   const double* coarse0 = kExp2Coarse[j0 >> 5];
   const double* coarse1 = kExp2Coarse[j1 >> 5];
   const double* fine0 = kExp2Fine[j0 & 31];
   const double* fine1 = kExp2Fine[j1 & 31];
-  const DDOf<DoublePair> result =
-      expResult<DoublePair, Products>(e, pairOf(coarse0[0], coarse1[0]), pairOf(coarse0[1], coarse1[1]),
+  const DDOf<LanePair> result =
+      expResult<LanePair, Products>(e, pairOf(coarse0[0], coarse1[0]), pairOf(coarse0[1], coarse1[1]),
                                       pairOf(fine0[0], fine1[0]), pairOf(fine0[1], fine1[1]));
-  const DoublePair err = fastPathError(y, zh, t.p.hi);
+  const LanePair err = fastPathError(y, zh, t.p.hi);
   const Approx first = {firstOf(result.hi), firstOf(result.lo), (k0 - j0) / 1024, firstOf(err)};
   const Approx second = {secondOf(result.hi), secondOf(result.lo), (k1 - j1) / 1024, secondOf(err)};
   reach0 = 1.0 - roundedPower(first, h0, firstOf(y));
