@@ -22,15 +22,14 @@ namespace keldarro {
 // non-finite whatever the noise). Only floating-point operations: moving
 // between the integer and the floating-point side of the register file costs
 // latency that the whole frame waits for.
-KELDARRO_ALWAYS_INLINE __m128d exponentBits() { return _mm_castsi128_pd(_mm_set1_epi64x(0x7ff0000000000000LL)); }
+KELDARRO_ALWAYS_INLINE StereoValue exponentBitsOf(StereoValue x) { return keepBits(x, 0x7ff0000000000000ULL); }
 
 template <typename Pick = LogicalPick>
 KELDARRO_ALWAYS_INLINE StereoValue ditherPower(__m128 rounded) {
-  const StereoValue power = {_mm_and_pd(_mm_cvtps_pd(rounded), exponentBits())};
+  const StereoValue power = exponentBitsOf(widenFloatPair(rounded));
   // Every other float gives a power from 2^-150 to 2^127.
-  const StereoMask special = {_mm_or_pd(_mm_cmplt_pd(power.v, _mm_set1_pd(0x1p-163)),
-                                        _mm_cmpgt_pd(power.v, _mm_set1_pd(0x1p137)))};
-  return {Pick::pick(special.m, _mm_set1_pd(0.5), power.v)};
+  const StereoMask special = lessThan(power, both(0x1p-163)) | greaterThan(power, both(0x1p137));
+  return select<Pick>(special, both(0.5), power);
 }
 
 // The largest finite float. An output gain far above 1 takes finite values
@@ -46,16 +45,16 @@ constexpr double kLargestFloat = 3.4028234663852886e38;
 // scales it exactly again: the value of the formula, 5.5e-36 and 2^(e + 62)
 // applied one after the other.
 KELDARRO_ALWAYS_INLINE StereoValue ditherNoise(GeneratorPair stepped) {
-  const __m128d biased = _mm_castsi128_pd(_mm_unpacklo_epi32(stepped.states, _mm_set1_epi32(0x43300000)));
-  const StereoValue centred = StereoValue{biased} - both(0x1p52 + kDitherCentre);
+  const StereoValue biased = asDoubleBits(interleaveLow(stepped.states, allWords(0x43300000u)));
+  const StereoValue centred = biased - both(0x1p52 + kDitherCentre);
   return centred * both(kDitherScale * 0x1p63);
 }
 
 // Adds about ±0.91 of a float ulp of noise to each lane and rounds to float.
 template <typename Pick = LogicalPick>
 KELDARRO_ALWAYS_INLINE __m128 ditherToFloat(StereoValue z, GeneratorPair stepped) {
-  const StereoValue power = ditherPower<Pick>(_mm_cvtpd_ps(z.v));
-  return _mm_cvtpd_ps(clampTo(z + power * ditherNoise(stepped), -kLargestFloat, kLargestFloat).v);
+  const StereoValue power = ditherPower<Pick>(roundToFloatPair(z));
+  return roundToFloatPair(clampTo(z + power * ditherNoise(stepped), -kLargestFloat, kLargestFloat));
 }
 
 KELDARRO_ALWAYS_INLINE void storeRounded(__m128 rounded, float& outL, float& outR) {
@@ -89,17 +88,16 @@ KELDARRO_ALWAYS_INLINE void storeSteppedFrames(StereoValue z0, GeneratorPair ste
 // Nor can the noise take such a value beyond the largest float: no clamp.
 // Notes the power of two of the double's own exponent in `smallest` and
 // `largest`, and returns it.
-KELDARRO_ALWAYS_INLINE __m128d notePower(StereoValue z, StereoValue& smallest, StereoValue& largest) {
-  const __m128d power = _mm_and_pd(z.v, exponentBits());
-  smallest = {_mm_min_pd(power, smallest.v)};
-  largest = {_mm_max_pd(power, largest.v)};
+KELDARRO_ALWAYS_INLINE StereoValue notePower(StereoValue z, StereoValue& smallest, StereoValue& largest) {
+  const StereoValue power = exponentBitsOf(z);
+  smallest = minOf(power, smallest);
+  largest = maxOf(power, largest);
   return power;
 }
 
 KELDARRO_ALWAYS_INLINE StereoValue normalDitherPower(StereoValue z, StereoValue& smallest, StereoValue& largest) {
-  const __m128d power = notePower(z, smallest, largest);
-  const __m128d carried = _mm_add_pd(absOf(z).v, _mm_mul_pd(power, _mm_set1_pd(0x1p-24)));
-  return {_mm_and_pd(carried, exponentBits())};
+  const StereoValue power = notePower(z, smallest, largest);
+  return exponentBitsOf(absOf(z) + power * both(0x1p-24));
 }
 
 // A frame as ditherToFloat rounds it, where every value is in the range
@@ -107,7 +105,7 @@ KELDARRO_ALWAYS_INLINE StereoValue normalDitherPower(StereoValue z, StereoValue&
 // two among them, for the caller to check that they were.
 KELDARRO_ALWAYS_INLINE __m128 normalDitherToFloat(StereoValue z, GeneratorPair stepped, StereoValue& smallest,
                                                   StereoValue& largest) {
-  return _mm_cvtpd_ps((z + normalDitherPower(z, smallest, largest) * ditherNoise(stepped)).v);
+  return roundToFloatPair(z + normalDitherPower(z, smallest, largest) * ditherNoise(stepped));
 }
 
 // Two consecutive frames so, stored as storeSteppedFrames stores them.
@@ -121,8 +119,7 @@ KELDARRO_ALWAYS_INLINE void storeNormalFrames(StereoValue z0, GeneratorPair step
 // Whether every power noted by normalDitherToFloat (or notePower) was in its
 // range.
 KELDARRO_ALWAYS_INLINE bool allNormal(StereoValue smallest, StereoValue largest) {
-  return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(_mm_set1_pd(0x1p-126), smallest.v),
-                                    _mm_cmple_pd(largest.v, _mm_set1_pd(0x1p126)))) == 3;
+  return allLanes(lessOrEqual(both(0x1p-126), smallest) & lessOrEqual(largest, both(0x1p126)));
 }
 
 // Stores a frame whose generator step the caller has already taken; the

@@ -6,6 +6,7 @@
 #include "engine/seed_draw.h"
 #include "engine/sound_constants.h"
 #include "engine/stereo_value.h"
+#include "engine/word_lanes.h"
 
 namespace keldarro {
 
@@ -85,22 +86,18 @@ inline uint32_t drawSeed(const SeedDraw& draw) {
 // Both channels' generators in the two low 32-bit lanes of one register,
 // stepped together with the same shifts.
 struct GeneratorPair {
-  __m128i states;
+  WordLanes states;
 };
 
-inline GeneratorPair generatorPair(uint32_t left, uint32_t right) {
-  return {_mm_set_epi32(0, 0, static_cast<int32_t>(right), static_cast<int32_t>(left))};
-}
-inline uint32_t leftOf(GeneratorPair g) { return static_cast<uint32_t>(_mm_cvtsi128_si32(g.states)); }
-inline uint32_t rightOf(GeneratorPair g) {
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(g.states, 4)));
-}
+inline GeneratorPair generatorPair(uint32_t left, uint32_t right) { return {lowWordsOf(left, right)}; }
+inline uint32_t leftOf(GeneratorPair g) { return firstWordOf(g.states); }
+inline uint32_t rightOf(GeneratorPair g) { return secondWordOf(g.states); }
 
 inline GeneratorPair xorshiftStep(GeneratorPair g) {
-  __m128i s = g.states;
-  s = _mm_xor_si128(s, _mm_slli_epi32(s, 13));
-  s = _mm_xor_si128(s, _mm_srli_epi32(s, 17));
-  s = _mm_xor_si128(s, _mm_slli_epi32(s, 5));
+  WordLanes s = g.states;
+  s = s ^ shiftedLeft<13>(s);
+  s = s ^ shiftedRight<17>(s);
+  s = s ^ shiftedLeft<5>(s);
   return {s};
 }
 
@@ -110,12 +107,8 @@ struct PackedGenerators {
   uint32_t left, right;
 };
 
-inline void pack(PackedGenerators& to, __m128i states) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(&to), states);
-}
-inline GeneratorPair unpacked(const PackedGenerators& from) {
-  return {_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&from))};
-}
+inline void pack(PackedGenerators& to, WordLanes states) { storeLowHalf(&to, states); }
+inline GeneratorPair unpacked(const PackedGenerators& from) { return {loadLowHalf(&from)}; }
 
 // Out of line: the signal path calls it where few of its values are live.
 __attribute__((noinline)) inline GeneratorPair leapBy(GeneratorPair g, int32_t steps) {
@@ -125,8 +118,8 @@ __attribute__((noinline)) inline GeneratorPair leapBy(GeneratorPair g, int32_t s
 // Both states as exact non-negative doubles: flip the top bit to make them
 // signed, convert, and add 2^31 back.
 inline StereoValue asDoubles(GeneratorPair g) {
-  const __m128i flipped = _mm_xor_si128(g.states, _mm_set1_epi32(static_cast<int32_t>(0x80000000u)));
-  return {_mm_add_pd(_mm_cvtepi32_pd(flipped), _mm_set1_pd(2147483648.0))};
+  const WordLanes flipped = g.states ^ allWords(0x80000000u);
+  return lowWordsAsSigned(flipped) + both(2147483648.0);
 }
 
 }  // namespace keldarro

@@ -23,11 +23,14 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/float_lanes.h"
 #include "engine/generator.h"
 #include "engine/inlining.h"
+#include "engine/quad_value.h"
 #include "engine/signal_chain.h"
 #include "engine/sound_constants.h"
 #include "engine/stereo_value.h"
+#include "engine/word_lanes.h"
 
 namespace keldarro {
 
@@ -44,32 +47,29 @@ enum class Guard {
 // largest magnitude so far that was a number (maxpd hands on its second
 // operand where the first is a NaN, so a NaN leaves it as it was).
 struct InputNotes {
-  __m128d above;
-  __m128d largest;
+  StereoMask above;
+  StereoValue largest;
 };
 
-KELDARRO_ALWAYS_INLINE InputNotes noNotesYet() {
-  return {_mm_castsi128_pd(_mm_set1_epi32(-1)), _mm_setzero_pd()};
-}
+KELDARRO_ALWAYS_INLINE InputNotes noNotesYet() { return {allSetMask(), both(0.0)}; }
 
 // Two sets of notes as one: each note's chain waits on one operation a step
 // where two sets take turns.
 KELDARRO_ALWAYS_INLINE InputNotes merged(const InputNotes& a, const InputNotes& b, double) {
-  return {_mm_and_pd(a.above, b.above), _mm_max_pd(a.largest, b.largest)};
+  return {a.above & b.above, maxOf(a.largest, b.largest)};
 }
 KELDARRO_ALWAYS_INLINE InputNotes merged(const InputNotes& a, const InputNotes& b, float) {
-  return {_mm_and_pd(a.above, b.above),
-          _mm_castps_pd(_mm_max_ps(_mm_castpd_ps(a.largest), _mm_castpd_ps(b.largest)))};
+  return {a.above & b.above, doubleBitsOf(maxOf(floatBitsOf(a.largest), floatBitsOf(b.largest)))};
 }
 
-KELDARRO_ALWAYS_INLINE void noteMagnitudes(__m128d magnitude, __m128d threshold, InputNotes& notes) {
-  notes.above = _mm_and_pd(notes.above, _mm_cmpge_pd(magnitude, threshold));
-  notes.largest = _mm_max_pd(magnitude, notes.largest);
+KELDARRO_ALWAYS_INLINE void noteMagnitudes(StereoValue magnitude, StereoValue threshold, InputNotes& notes) {
+  notes.above = notes.above & greaterOrEqual(magnitude, threshold);
+  notes.largest = maxOf(magnitude, notes.largest);
 }
 
-KELDARRO_ALWAYS_INLINE void noteMagnitudes(__m128 magnitude, __m128 threshold, InputNotes& notes) {
-  notes.above = _mm_and_pd(notes.above, _mm_castps_pd(_mm_cmpge_ps(magnitude, threshold)));
-  notes.largest = _mm_castps_pd(_mm_max_ps(magnitude, _mm_castpd_ps(notes.largest)));
+KELDARRO_ALWAYS_INLINE void noteMagnitudes(FloatLanes magnitude, FloatLanes threshold, InputNotes& notes) {
+  notes.above = notes.above & doubleBitsOf(greaterOrEqual(magnitude, threshold));
+  notes.largest = doubleBitsOf(maxOf(magnitude, floatBitsOf(notes.largest)));
 }
 
 // A music input is at least the threshold and finite; a NaN or an input
@@ -82,17 +82,17 @@ KELDARRO_ALWAYS_INLINE Guard guardOf(bool allAbove, bool allFinite, bool allBelo
 }
 
 KELDARRO_ALWAYS_INLINE Guard guardOf(const InputNotes& n, double) {
-  const __m128d largest = n.largest;
-  return guardOf(_mm_movemask_pd(n.above) == 3,
-                 _mm_movemask_pd(_mm_cmplt_pd(largest, _mm_set1_pd(std::numeric_limits<double>::infinity()))) == 3,
-                 _mm_movemask_pd(_mm_cmplt_pd(largest, _mm_set1_pd(kInputGuardBelow))) == 3);
+  const StereoValue largest = n.largest;
+  return guardOf(laneBits(n.above) == 3,
+                 laneBits(lessThan(largest, both(std::numeric_limits<double>::infinity()))) == 3,
+                 laneBits(lessThan(largest, both(kInputGuardBelow))) == 3);
 }
 
 KELDARRO_ALWAYS_INLINE Guard guardOf(const InputNotes& n, float) {
-  const __m128 largest = _mm_castpd_ps(n.largest);
-  return guardOf(_mm_movemask_ps(_mm_castpd_ps(n.above)) == 15,
-                 _mm_movemask_ps(_mm_cmplt_ps(largest, _mm_set1_ps(std::numeric_limits<float>::infinity()))) == 15,
-                 _mm_movemask_ps(_mm_cmplt_ps(largest, _mm_set1_ps(kInputGuardBelowFloat))) == 15);
+  const FloatLanes largest = floatBitsOf(n.largest);
+  return guardOf(laneBits(floatBitsOf(n.above)) == 15,
+                 laneBits(lessThan(largest, allFloats(std::numeric_limits<float>::infinity()))) == 15,
+                 laneBits(lessThan(largest, allFloats(kInputGuardBelowFloat))) == 15);
 }
 
 // The run's inputs from the host's channel buffers into `x`, each frame a
@@ -103,23 +103,23 @@ template <bool kKeep>
 KELDARRO_ALWAYS_INLINE void noteRun(const double* left, const double* right, int32_t count, StereoValue* x,
                                     InputNotes& notes) {
   InputNotes rightNotes = noNotesYet();
-  const __m128d threshold = _mm_set1_pd(kInputGuardBelow);
+  const StereoValue threshold = both(kInputGuardBelow);
   int32_t j = 0;
   for (; j + 1 < count; j += 2) {
-    const __m128d l = _mm_loadu_pd(left + j), r = _mm_loadu_pd(right + j);
+    const StereoValue l = loadPair(left + j), r = loadPair(right + j);
     if constexpr (kKeep) {
-      x[j] = {_mm_unpacklo_pd(l, r)};
-      x[j + 1] = {_mm_unpackhi_pd(l, r)};
+      x[j] = firstLanesOf(l, r);
+      x[j + 1] = secondLanesOf(l, r);
     }
-    noteMagnitudes(absOf({l}).v, threshold, notes);
-    noteMagnitudes(absOf({r}).v, threshold, rightNotes);
+    noteMagnitudes(absOf(l), threshold, notes);
+    noteMagnitudes(absOf(r), threshold, rightNotes);
   }
   notes = merged(notes, rightNotes, double{});
   if (j < count) {
     // The frame's pair in both lanes: the notes take each sample twice.
-    const __m128d frame = _mm_loadh_pd(_mm_load_sd(left + j), right + j);
-    if constexpr (kKeep) x[j] = {frame};
-    noteMagnitudes(absOf({frame}).v, threshold, notes);
+    const StereoValue frame = loadFrame(left + j, right + j);
+    if constexpr (kKeep) x[j] = frame;
+    noteMagnitudes(absOf(frame), threshold, notes);
   }
 }
 
@@ -129,19 +129,17 @@ template <bool kKeep>
 KELDARRO_ALWAYS_INLINE void noteRun(const float* left, const float* right, int32_t count, StereoValue* x,
                                     InputNotes& notes) {
   InputNotes laterNotes = noNotesYet();
-  const __m128 threshold = _mm_set1_ps(kInputGuardBelowFloat);
-  const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const FloatLanes threshold = allFloats(kInputGuardBelowFloat);
   // Two frames' pairs of channels, widened into their places; the floats for
   // the notes.
   auto load = [&](int32_t at) KELDARRO_ALWAYS_INLINE_LAMBDA {
-    const __m128 l = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left + at)));
-    const __m128 r = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(right + at)));
-    const __m128 frames = _mm_unpacklo_ps(l, r);  // left 0, right 0, left 1, right 1
+    const FloatLanes l = loadFloatPair(left + at), r = loadFloatPair(right + at);
+    const FloatLanes frames = interleaveLow(l, r);  // left 0, right 0, left 1, right 1
     if constexpr (kKeep) {
-      x[at] = {_mm_cvtps_pd(frames)};
-      x[at + 1] = {_mm_cvtps_pd(_mm_movehl_ps(frames, frames))};
+      x[at] = widenLowPair(frames);
+      x[at + 1] = widenLowPair(highHalfOf(frames));
     }
-    return _mm_and_ps(frames, magnitudeMask);
+    return absOf(frames);
   };
   int32_t j = 0;
   for (; j + 3 < count; j += 4) {
@@ -155,10 +153,9 @@ KELDARRO_ALWAYS_INLINE void noteRun(const float* left, const float* right, int32
   notes = merged(notes, laterNotes, float{});
   if (j < count) {
     // The frame's pair twice over.
-    const __m128 l = _mm_load_ss(left + j), r = _mm_load_ss(right + j);
-    const __m128 frame = _mm_unpacklo_ps(l, r);
-    if constexpr (kKeep) x[j] = {_mm_cvtps_pd(frame)};
-    noteMagnitudes(_mm_and_ps(_mm_movelh_ps(frame, frame), magnitudeMask), threshold, notes);
+    const FloatLanes frame = interleaveLow(loadFloat(left + j), loadFloat(right + j));
+    if constexpr (kKeep) x[j] = widenLowPair(frame);
+    noteMagnitudes(absOf(lowHalvesOf(frame, frame)), threshold, notes);
   }
 }
 
@@ -187,15 +184,14 @@ KELDARRO_ALWAYS_INLINE Guard loadRun(const Sample* left, const Sample* right, in
 // the low and the high pair of `states`: state × kInputGuardScale, the state
 // taken exactly as 2^52 + state (in the low half of a double with the
 // exponent of 2^52) less 2^52.
-KELDARRO_ALWAYS_INLINE StereoValue replacementOf(__m128i statePair) {
-  const StereoValue biased = {_mm_castsi128_pd(statePair)};
-  return (biased - both(0x1p52)) * both(kInputGuardScale);
+KELDARRO_ALWAYS_INLINE StereoValue replacementOf(WordLanes statePair) {
+  return (asDoubleBits(statePair) - both(0x1p52)) * both(kInputGuardScale);
 }
-KELDARRO_ALWAYS_INLINE StereoValue lowReplacement(__m128i states) {
-  return replacementOf(_mm_unpacklo_epi32(states, _mm_set1_epi32(0x43300000)));
+KELDARRO_ALWAYS_INLINE StereoValue lowReplacement(WordLanes states) {
+  return replacementOf(interleaveLow(states, allWords(0x43300000u)));
 }
-KELDARRO_ALWAYS_INLINE StereoValue highReplacement(__m128i states) {
-  return replacementOf(_mm_unpackhi_epi32(states, _mm_set1_epi32(0x43300000)));
+KELDARRO_ALWAYS_INLINE StereoValue highReplacement(WordLanes states) {
+  return replacementOf(interleaveHigh(states, allWords(0x43300000u)));
 }
 
 // One frame's guarded input from its input and its replacement, as the guard
@@ -206,10 +202,10 @@ KELDARRO_ALWAYS_INLINE void guardFrame(StereoValue& x, StereoValue replacement) 
     x = replacement;
   } else if constexpr (kGuard == Guard::kSome) {
     // A NaN fails the comparison and is replaced.
-    const __m128d music = _mm_cmpge_pd(absOf(x).v, _mm_set1_pd(kInputGuardBelow));
-    x = {Pick::pick(music, x.v, replacement.v)};
+    const StereoMask music = greaterOrEqual(absOf(x), both(kInputGuardBelow));
+    x = select<Pick>(music, x, replacement);
   } else if constexpr (kGuard == Guard::kSomeInfinite) {
-    x = {Pick::pick(musicLanes(x.v), x.v, replacement.v)};
+    x = select<Pick>({musicLanes(x.v)}, x, replacement);
   }
 }
 
@@ -291,8 +287,8 @@ KELDARRO_ALWAYS_INLINE GeneratorPair guardChains(const GeneratorPair* starts, in
     // Two chains to a register, the frame of the even one in the low pair of
     // lanes.
     constexpr int kRegisters = kChains / 2;
-    __m128i chains[kRegisters];
-    for (int r = 0; r < kRegisters; ++r) chains[r] = _mm_unpacklo_epi64(starts[2 * r].states, starts[2 * r + 1].states);
+    WordLanes chains[kRegisters];
+    for (int r = 0; r < kRegisters; ++r) chains[r] = lowHalvesOf(starts[2 * r].states, starts[2 * r + 1].states);
     for (int32_t k = 0; k < part; ++k) {
       for (int r = 0; r < kRegisters; ++r) {
         guardFrame<Pick, kGuard>(x[2 * r * part + k], lowReplacement(chains[r]));
@@ -302,11 +298,11 @@ KELDARRO_ALWAYS_INLINE GeneratorPair guardChains(const GeneratorPair* starts, in
       if constexpr (kStore) {
         for (int r = 0; r < kRegisters; ++r) {
           pack(stepped[2 * r * part + k], chains[r]);
-          pack(stepped[(2 * r + 1) * part + k], _mm_unpackhi_epi64(chains[r], chains[r]));
+          pack(stepped[(2 * r + 1) * part + k], highHalfOf(chains[r]));
         }
       }
     }
-    return {_mm_unpackhi_epi64(chains[kRegisters - 1], chains[kRegisters - 1])};
+    return {highHalfOf(chains[kRegisters - 1])};
   }
 }
 
@@ -322,51 +318,50 @@ KELDARRO_ALWAYS_INLINE double* lanesOf(StereoValue* frame) { return reinterpret_
 // Frames a and b of the lower two chains of `chains`, c and d of the upper
 // two: their guarded inputs.
 template <Guard kGuard>
-KELDARRO_WIDE_TARGET inline void guardFourFrames(__m256i chains, StereoValue* a, StereoValue* b, StereoValue* c,
-                                                 StereoValue* d) {
-  const __m256i biasBits = _mm256_set1_epi32(0x43300000);
-  const __m256d unbias = _mm256_set1_pd(-0x1p52), scale = _mm256_set1_pd(kInputGuardScale);
+KELDARRO_WIDE_TARGET inline void guardFourFrames(WideWordLanes chains, StereoValue* a, StereoValue* b,
+                                                 StereoValue* c, StereoValue* d) {
+  const WideWordLanes biasBits = allWideWords(0x43300000u);
+  const QuadValue unbias = quadOf(-0x1p52), scale = quadOf(kInputGuardScale);
   // State × scale per lane, as replacementOf forms it.
-  __m256d ac = _mm256_mul_pd(_mm256_add_pd(_mm256_castsi256_pd(_mm256_unpacklo_epi32(chains, biasBits)), unbias), scale);
-  __m256d bd = _mm256_mul_pd(_mm256_add_pd(_mm256_castsi256_pd(_mm256_unpackhi_epi32(chains, biasBits)), unbias), scale);
+  QuadValue ac = (asDoubleBits(interleaveLow(chains, biasBits)) + unbias) * scale;
+  QuadValue bd = (asDoubleBits(interleaveHigh(chains, biasBits)) + unbias) * scale;
   if constexpr (kGuard == Guard::kSome || kGuard == Guard::kSomeInfinite) {
-    const __m256d magnitudeMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
-    const __m256d threshold = _mm256_set1_pd(kInputGuardBelow);
-    const __m256d inputsAc = _mm256_loadu2_m128d(lanesOf(c), lanesOf(a));
-    const __m256d inputsBd = _mm256_loadu2_m128d(lanesOf(d), lanesOf(b));
-    const __m256d magnitudeAc = _mm256_and_pd(inputsAc, magnitudeMask);
-    const __m256d magnitudeBd = _mm256_and_pd(inputsBd, magnitudeMask);
+    const QuadValue threshold = quadOf(kInputGuardBelow);
+    const QuadValue inputsAc = loadQuad(lanesOf(c), lanesOf(a));
+    const QuadValue inputsBd = loadQuad(lanesOf(d), lanesOf(b));
+    const QuadValue magnitudeAc = absOf(inputsAc);
+    const QuadValue magnitudeBd = absOf(inputsBd);
     // A NaN fails the comparison and is replaced; an infinity passes it.
-    __m256d musicAc = _mm256_cmp_pd(magnitudeAc, threshold, _CMP_GE_OQ);
-    __m256d musicBd = _mm256_cmp_pd(magnitudeBd, threshold, _CMP_GE_OQ);
+    QuadMask musicAc = greaterOrEqual(magnitudeAc, threshold);
+    QuadMask musicBd = greaterOrEqual(magnitudeBd, threshold);
     if constexpr (kGuard == Guard::kSomeInfinite) {
-      const __m256d infinity = _mm256_set1_pd(std::numeric_limits<double>::infinity());
-      musicAc = _mm256_and_pd(musicAc, _mm256_cmp_pd(magnitudeAc, infinity, _CMP_LT_OQ));
-      musicBd = _mm256_and_pd(musicBd, _mm256_cmp_pd(magnitudeBd, infinity, _CMP_LT_OQ));
+      const QuadValue infinity = quadOf(std::numeric_limits<double>::infinity());
+      musicAc = musicAc & lessThan(magnitudeAc, infinity);
+      musicBd = musicBd & lessThan(magnitudeBd, infinity);
     }
-    ac = _mm256_blendv_pd(ac, inputsAc, musicAc);
-    bd = _mm256_blendv_pd(bd, inputsBd, musicBd);
+    ac = select(musicAc, inputsAc, ac);
+    bd = select(musicBd, inputsBd, bd);
   }
   if constexpr (kGuard != Guard::kNothing) {
-    _mm256_storeu2_m128d(lanesOf(c), lanesOf(a), ac);
-    _mm256_storeu2_m128d(lanesOf(d), lanesOf(b), bd);
+    storeQuad(lanesOf(c), lanesOf(a), ac);
+    storeQuad(lanesOf(d), lanesOf(b), bd);
   }
 }
 
-KELDARRO_WIDE_TARGET inline __m256i xorshiftStepWide(__m256i s) {
-  s = _mm256_xor_si256(s, _mm256_slli_epi32(s, 13));
-  s = _mm256_xor_si256(s, _mm256_srli_epi32(s, 17));
-  return _mm256_xor_si256(s, _mm256_slli_epi32(s, 5));
+KELDARRO_WIDE_TARGET inline WideWordLanes xorshiftStepWide(WideWordLanes s) {
+  s = s ^ shiftedLeft<13>(s);
+  s = s ^ shiftedRight<17>(s);
+  return s ^ shiftedLeft<5>(s);
 }
 
 // The four chains' states of a register, each to its frame's place.
-KELDARRO_WIDE_TARGET inline void packFour(__m256i chains, PackedGenerators& a, PackedGenerators& b,
+KELDARRO_WIDE_TARGET inline void packFour(WideWordLanes chains, PackedGenerators& a, PackedGenerators& b,
                                           PackedGenerators& c, PackedGenerators& d) {
-  const __m128i low = _mm256_castsi256_si128(chains), high = _mm256_extracti128_si256(chains, 1);
+  const WordLanes low = lowWordsOf(chains), high = highWordsOf(chains);
   pack(a, low);
-  pack(b, _mm_unpackhi_epi64(low, low));
+  pack(b, highHalfOf(low));
   pack(c, high);
-  pack(d, _mm_unpackhi_epi64(high, high));
+  pack(d, highHalfOf(high));
 }
 
 // As guardChains with eight chains.
@@ -374,10 +369,10 @@ template <Guard kGuard, bool kStore>
 KELDARRO_WIDE_TARGET inline GeneratorPair guardEightChainsWide(const GeneratorPair* starts, int32_t part,
                                                                StereoValue* x, PackedGenerators* stepped) {
   auto pairOfChains = [&starts](int first) KELDARRO_ALWAYS_INLINE_LAMBDA {
-    return _mm_unpacklo_epi64(starts[first].states, starts[first + 1].states);
+    return lowHalvesOf(starts[first].states, starts[first + 1].states);
   };
-  __m256i lower = _mm256_set_m128i(pairOfChains(2), pairOfChains(0));
-  __m256i upper = _mm256_set_m128i(pairOfChains(6), pairOfChains(4));
+  WideWordLanes lower = wideWordsOf(pairOfChains(0), pairOfChains(2));
+  WideWordLanes upper = wideWordsOf(pairOfChains(4), pairOfChains(6));
   for (int32_t k = 0; k < part; ++k) {
     StereoValue* const at = x + k;
     guardFourFrames<kGuard>(lower, at, at + part, at + 2 * part, at + 3 * part);
@@ -390,49 +385,39 @@ KELDARRO_WIDE_TARGET inline GeneratorPair guardEightChainsWide(const GeneratorPa
       packFour(upper, to[4 * part], to[5 * part], to[6 * part], to[7 * part]);
     }
   }
-  const __m128i last = _mm256_extracti128_si256(upper, 1);
-  return {_mm_unpackhi_epi64(last, last)};
+  return {highHalfOf(highWordsOf(upper))};
 }
 
 // The notes of eight frames from `at` on, 256 bits at a time, into two
 // sets of notes (one for each channel, or for each half of the frames).
-KELDARRO_WIDE_TARGET inline void noteEightWide(const double* left, const double* right, __m256d (&above)[2],
-                                               __m256d (&largest)[2]) {
-  const __m256d magnitudeMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
-  const __m256d threshold = _mm256_set1_pd(kInputGuardBelow);
-  const __m256d magnitudes[4] = {_mm256_and_pd(_mm256_loadu_pd(left), magnitudeMask),
-                                 _mm256_and_pd(_mm256_loadu_pd(left + 4), magnitudeMask),
-                                 _mm256_and_pd(_mm256_loadu_pd(right), magnitudeMask),
-                                 _mm256_and_pd(_mm256_loadu_pd(right + 4), magnitudeMask)};
+KELDARRO_WIDE_TARGET inline void noteEightWide(const double* left, const double* right, QuadMask (&above)[2],
+                                               QuadValue (&largest)[2]) {
+  const QuadValue threshold = quadOf(kInputGuardBelow);
+  const QuadValue magnitudes[4] = {absOf(loadQuad(left)), absOf(loadQuad(left + 4)), absOf(loadQuad(right)),
+                                   absOf(loadQuad(right + 4))};
   for (int i = 0; i < 4; ++i) {
-    above[i / 2] = _mm256_and_pd(above[i / 2], _mm256_cmp_pd(magnitudes[i], threshold, _CMP_GE_OQ));
-    largest[i / 2] = _mm256_max_pd(magnitudes[i], largest[i / 2]);
+    above[i / 2] = above[i / 2] & greaterOrEqual(magnitudes[i], threshold);
+    largest[i / 2] = maxOf(magnitudes[i], largest[i / 2]);
   }
 }
 
-KELDARRO_WIDE_TARGET inline void noteEightWide(const float* left, const float* right, __m256d (&above)[2],
-                                               __m256d (&largest)[2]) {
-  const __m256 magnitudeMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-  const __m256 threshold = _mm256_set1_ps(kInputGuardBelowFloat);
-  const __m256 magnitudes[2] = {_mm256_and_ps(_mm256_loadu_ps(left), magnitudeMask),
-                                _mm256_and_ps(_mm256_loadu_ps(right), magnitudeMask)};
+KELDARRO_WIDE_TARGET inline void noteEightWide(const float* left, const float* right, QuadMask (&above)[2],
+                                               QuadValue (&largest)[2]) {
+  const WideFloatLanes threshold = allWideFloats(kInputGuardBelowFloat);
+  const WideFloatLanes magnitudes[2] = {absOf(loadWideFloats(left)), absOf(loadWideFloats(right))};
   for (int i = 0; i < 2; ++i) {
-    above[i] = _mm256_and_pd(above[i], _mm256_castps_pd(_mm256_cmp_ps(magnitudes[i], threshold, _CMP_GE_OQ)));
-    largest[i] = _mm256_castps_pd(_mm256_max_ps(magnitudes[i], _mm256_castpd_ps(largest[i])));
+    above[i] = above[i] & doubleBitsOf(greaterOrEqual(magnitudes[i], threshold));
+    largest[i] = doubleBitsOf(maxOf(magnitudes[i], floatBitsOf(largest[i])));
   }
 }
 
 // Both sets of wide notes as the notes of loadRun.
-KELDARRO_WIDE_TARGET inline InputNotes narrowed(const __m256d (&above)[2], const __m256d (&largest)[2], double) {
-  const __m256d a = _mm256_and_pd(above[0], above[1]), l = _mm256_max_pd(largest[0], largest[1]);
-  return {_mm_and_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1)),
-          _mm_max_pd(_mm256_castpd256_pd128(l), _mm256_extractf128_pd(l, 1))};
+KELDARRO_WIDE_TARGET inline InputNotes narrowed(const QuadMask (&above)[2], const QuadValue (&largest)[2], double) {
+  return {bothHalves(above[0] & above[1]), maxOfHalves(maxOf(largest[0], largest[1]))};
 }
-KELDARRO_WIDE_TARGET inline InputNotes narrowed(const __m256d (&above)[2], const __m256d (&largest)[2], float) {
-  const __m256d a = _mm256_and_pd(above[0], above[1]);
-  const __m256 l = _mm256_max_ps(_mm256_castpd_ps(largest[0]), _mm256_castpd_ps(largest[1]));
-  return {_mm_and_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1)),
-          _mm_castps_pd(_mm_max_ps(_mm256_castps256_ps128(l), _mm256_extractf128_ps(l, 1)))};
+KELDARRO_WIDE_TARGET inline InputNotes narrowed(const QuadMask (&above)[2], const QuadValue (&largest)[2], float) {
+  const WideFloatLanes l = maxOf(floatBitsOf(largest[0]), floatBitsOf(largest[1]));
+  return {bothHalves(above[0] & above[1]), doubleBitsOf(maxOfHalves(l))};
 }
 
 // Where the last run was all replaced, this one likely is too: its eight
@@ -447,12 +432,12 @@ KELDARRO_WIDE_TARGET inline Guard replaceLikelySilence(const GeneratorChains& c,
                                                       GeneratorPair& after) {
   const int32_t part = c.part;
   auto pairOfChains = [&c](int first) KELDARRO_ALWAYS_INLINE_LAMBDA {
-    return _mm_unpacklo_epi64(c.starts[first].states, c.starts[first + 1].states);
+    return lowHalvesOf(c.starts[first].states, c.starts[first + 1].states);
   };
-  __m256i lower = _mm256_set_m128i(pairOfChains(2), pairOfChains(0));
-  __m256i upper = _mm256_set_m128i(pairOfChains(6), pairOfChains(4));
-  __m256d above[2] = {_mm256_castsi256_pd(_mm256_set1_epi32(-1)), _mm256_castsi256_pd(_mm256_set1_epi32(-1))};
-  __m256d largest[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+  WideWordLanes lower = wideWordsOf(pairOfChains(0), pairOfChains(2));
+  WideWordLanes upper = wideWordsOf(pairOfChains(4), pairOfChains(6));
+  QuadMask above[2] = {allSetQuad(), allSetQuad()};
+  QuadValue largest[2] = {quadOf(0.0), quadOf(0.0)};
   for (int32_t k = 0; k < part; ++k) {
     noteEightWide(left + 8 * k, right + 8 * k, above, largest);
     StereoValue* const at = x + k;
@@ -466,8 +451,7 @@ KELDARRO_WIDE_TARGET inline Guard replaceLikelySilence(const GeneratorChains& c,
       packFour(upper, to[4 * part], to[5 * part], to[6 * part], to[7 * part]);
     }
   }
-  const __m128i last = _mm256_extracti128_si256(upper, 1);
-  after = {_mm_unpackhi_epi64(last, last)};
+  after = {highHalfOf(highWordsOf(upper))};
   InputNotes notes = narrowed(above, largest, Sample{});
   const int32_t done = 8 * part;
   noteRun<false>(left + done, right + done, count - done, nullptr, notes);
@@ -476,34 +460,30 @@ KELDARRO_WIDE_TARGET inline Guard replaceLikelySilence(const GeneratorChains& c,
 
 // Frames a and c of the host's channel buffers, each a pair of its
 // channels, widened to double: frame a in the lower half.
-KELDARRO_WIDE_TARGET inline __m256d twoFramesWide(const double* left, const double* right, int32_t a, int32_t c) {
-  const __m128d frameA = _mm_loadh_pd(_mm_load_sd(left + a), right + a);
-  const __m128d frameC = _mm_loadh_pd(_mm_load_sd(left + c), right + c);
-  return _mm256_insertf128_pd(_mm256_castpd128_pd256(frameA), frameC, 1);
+KELDARRO_WIDE_TARGET inline QuadValue twoFramesWide(const double* left, const double* right, int32_t a, int32_t c) {
+  return quadOf(loadFrame(left + a, right + a), loadFrame(left + c, right + c));
 }
-KELDARRO_WIDE_TARGET inline __m256d twoFramesWide(const float* left, const float* right, int32_t a, int32_t c) {
-  const __m128 frameA = _mm_unpacklo_ps(_mm_load_ss(left + a), _mm_load_ss(right + a));
-  const __m128 frameC = _mm_unpacklo_ps(_mm_load_ss(left + c), _mm_load_ss(right + c));
-  return _mm256_cvtps_pd(_mm_movelh_ps(frameA, frameC));
+KELDARRO_WIDE_TARGET inline QuadValue twoFramesWide(const float* left, const float* right, int32_t a, int32_t c) {
+  const FloatLanes frameA = interleaveLow(loadFloat(left + a), loadFloat(right + a));
+  const FloatLanes frameC = interleaveLow(loadFloat(left + c), loadFloat(right + c));
+  return widenFloats(lowHalvesOf(frameA, frameC));
 }
 
 // Frames a and c picked or replaced into their places, from the states in
 // the unpacked lanes of `biased`, with the full test; `allMusic` and
 // `anyMusic` take its outcome.
 template <typename Sample>
-KELDARRO_WIDE_TARGET inline void guardTwoFrames(__m256i biased, const Sample* left, const Sample* right, int32_t a,
-                                                int32_t c, StereoValue* x, __m256d& allMusic, __m256d& anyMusic) {
-  const __m256d unbias = _mm256_set1_pd(-0x1p52), scale = _mm256_set1_pd(kInputGuardScale);
-  const __m256d magnitudeMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
-  const __m256d replacement = _mm256_mul_pd(_mm256_add_pd(_mm256_castsi256_pd(biased), unbias), scale);
-  const __m256d input = twoFramesWide(left, right, a, c);
-  const __m256d magnitude = _mm256_and_pd(input, magnitudeMask);
-  const __m256d music =
-      _mm256_and_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(kInputGuardBelow), _CMP_GE_OQ),
-                    _mm256_cmp_pd(magnitude, _mm256_set1_pd(std::numeric_limits<double>::infinity()), _CMP_LT_OQ));
-  allMusic = _mm256_and_pd(allMusic, music);
-  anyMusic = _mm256_or_pd(anyMusic, music);
-  _mm256_storeu2_m128d(lanesOf(&x[c]), lanesOf(&x[a]), _mm256_blendv_pd(replacement, input, music));
+KELDARRO_WIDE_TARGET inline void guardTwoFrames(WideWordLanes biased, const Sample* left, const Sample* right,
+                                                int32_t a, int32_t c, StereoValue* x, QuadMask& allMusic,
+                                                QuadMask& anyMusic) {
+  const QuadValue replacement = (asDoubleBits(biased) + quadOf(-0x1p52)) * quadOf(kInputGuardScale);
+  const QuadValue input = twoFramesWide(left, right, a, c);
+  const QuadValue magnitude = absOf(input);
+  const QuadMask music = greaterOrEqual(magnitude, quadOf(kInputGuardBelow)) &
+                         lessThan(magnitude, quadOf(std::numeric_limits<double>::infinity()));
+  allMusic = allMusic & music;
+  anyMusic = anyMusic | music;
+  storeQuad(lanesOf(&x[c]), lanesOf(&x[a]), select(music, input, replacement));
 }
 
 // Where the last run had inputs of both kinds, this one likely has too: each
@@ -518,18 +498,18 @@ KELDARRO_WIDE_TARGET inline Guard guardLikelyMixed(const GeneratorChains& c, con
                                                   GeneratorPair& after) {
   const int32_t part = c.part;
   auto pairOfChains = [&c](int first) KELDARRO_ALWAYS_INLINE_LAMBDA {
-    return _mm_unpacklo_epi64(c.starts[first].states, c.starts[first + 1].states);
+    return lowHalvesOf(c.starts[first].states, c.starts[first + 1].states);
   };
-  __m256i chains[2] = {_mm256_set_m128i(pairOfChains(2), pairOfChains(0)),
-                       _mm256_set_m128i(pairOfChains(6), pairOfChains(4))};
-  const __m256i biasBits = _mm256_set1_epi32(0x43300000);
-  __m256d allMusic = _mm256_castsi256_pd(_mm256_set1_epi32(-1)), anyMusic = _mm256_setzero_pd();
+  WideWordLanes chains[2] = {wideWordsOf(pairOfChains(0), pairOfChains(2)),
+                             wideWordsOf(pairOfChains(4), pairOfChains(6))};
+  const WideWordLanes biasBits = allWideWords(0x43300000u);
+  QuadMask allMusic = allSetQuad(), anyMusic = noneSetQuad();
   for (int32_t k = 0; k < part; ++k) {
     for (int r = 0; r < 2; ++r) {
       const int32_t a = (4 * r) * part + k;
-      guardTwoFrames(_mm256_unpacklo_epi32(chains[r], biasBits), left, right, a, a + 2 * part, x, allMusic,
+      guardTwoFrames(interleaveLow(chains[r], biasBits), left, right, a, a + 2 * part, x, allMusic,
                      anyMusic);
-      guardTwoFrames(_mm256_unpackhi_epi32(chains[r], biasBits), left, right, a + part, a + 3 * part, x, allMusic,
+      guardTwoFrames(interleaveHigh(chains[r], biasBits), left, right, a + part, a + 3 * part, x, allMusic,
                      anyMusic);
       chains[r] = xorshiftStepWide(chains[r]);
     }
@@ -539,9 +519,8 @@ KELDARRO_WIDE_TARGET inline Guard guardLikelyMixed(const GeneratorChains& c, con
       packFour(chains[1], to[4 * part], to[5 * part], to[6 * part], to[7 * part]);
     }
   }
-  const __m128i last = _mm256_extracti128_si256(chains[1], 1);
-  after = {_mm_unpackhi_epi64(last, last)};
-  const int all = _mm256_movemask_pd(allMusic), any = _mm256_movemask_pd(anyMusic);
+  after = {highHalfOf(highWordsOf(chains[1]))};
+  const int all = laneBits(allMusic), any = laneBits(anyMusic);
   return all == 15 ? Guard::kNothing : any == 0 ? Guard::kEverything : Guard::kSome;
 }
 
@@ -587,28 +566,26 @@ KELDARRO_ALWAYS_INLINE GeneratorPair guardRun(Guard guard, const GeneratorChains
 // kEverything, or kSomeInfinite for the full test.
 KELDARRO_ALWAYS_INLINE Guard loadTwoFrames(const double* left, const double* right, StereoValue& x0,
                                            StereoValue& x1) {
-  const __m128d l = _mm_loadu_pd(left), r = _mm_loadu_pd(right);
-  x0 = {_mm_unpacklo_pd(l, r)};
-  x1 = {_mm_unpackhi_pd(l, r)};
-  if (_mm_movemask_pd(_mm_and_pd(musicLanes(l), musicLanes(r))) == 3) return Guard::kNothing;
-  const __m128d threshold = _mm_set1_pd(kInputGuardBelow);
-  const __m128d below = _mm_and_pd(_mm_cmplt_pd(absOf({l}).v, threshold), _mm_cmplt_pd(absOf({r}).v, threshold));
-  return _mm_movemask_pd(below) == 3 ? Guard::kEverything : Guard::kSomeInfinite;
+  const StereoValue l = loadPair(left), r = loadPair(right);
+  x0 = firstLanesOf(l, r);
+  x1 = secondLanesOf(l, r);
+  if (allLanes(StereoMask{musicLanes(l.v)} & StereoMask{musicLanes(r.v)})) return Guard::kNothing;
+  const StereoValue threshold = both(kInputGuardBelow);
+  const StereoMask below = lessThan(absOf(l), threshold) & lessThan(absOf(r), threshold);
+  return allLanes(below) ? Guard::kEverything : Guard::kSomeInfinite;
 }
 
 // Floats widen to doubles exactly, and are tested four at a time.
 KELDARRO_ALWAYS_INLINE Guard loadTwoFrames(const float* left, const float* right, StereoValue& x0, StereoValue& x1) {
-  const __m128 l = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left)));
-  const __m128 r = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(right)));
-  const __m128 frames = _mm_unpacklo_ps(l, r);  // left 0, right 0, left 1, right 1
-  x0 = {_mm_cvtps_pd(frames)};
-  x1 = {_mm_cvtps_pd(_mm_movehl_ps(frames, frames))};
-  const __m128 magnitude = _mm_and_ps(frames, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
-  const __m128 usable = _mm_and_ps(_mm_cmpge_ps(magnitude, _mm_set1_ps(kInputGuardBelowFloat)),
-                                   _mm_cmplt_ps(magnitude, _mm_set1_ps(std::numeric_limits<float>::infinity())));
-  if (_mm_movemask_ps(usable) == 15) return Guard::kNothing;
-  const __m128 below = _mm_cmplt_ps(magnitude, _mm_set1_ps(kInputGuardBelowFloat));
-  return _mm_movemask_ps(below) == 15 ? Guard::kEverything : Guard::kSomeInfinite;
+  const FloatLanes frames = interleaveLow(loadFloatPair(left), loadFloatPair(right));  // l0, r0, l1, r1
+  x0 = widenLowPair(frames);
+  x1 = widenLowPair(highHalfOf(frames));
+  const FloatLanes magnitude = absOf(frames);
+  const FloatMask usable = greaterOrEqual(magnitude, allFloats(kInputGuardBelowFloat)) &
+                           lessThan(magnitude, allFloats(std::numeric_limits<float>::infinity()));
+  if (laneBits(usable) == 15) return Guard::kNothing;
+  const FloatMask below = lessThan(magnitude, allFloats(kInputGuardBelowFloat));
+  return laneBits(below) == 15 ? Guard::kEverything : Guard::kSomeInfinite;
 }
 
 // Runs shorter than this are read, guarded and stepped through frame by

@@ -49,8 +49,6 @@ KELDARRO_QUAD_INLINE QuadValue loadQuad(const double* high, const double* low) {
   return {_mm256_loadu2_m128d(high, low)};
 }
 KELDARRO_QUAD_INLINE void storeQuad(double* high, double* low, QuadValue x) { _mm256_storeu2_m128d(high, low, x.v); }
-// Four floats widened, each exactly.
-KELDARRO_QUAD_INLINE QuadValue widenFloats(__m128 x) { return {_mm256_cvtps_pd(x)}; }
 
 KELDARRO_QUAD_INLINE QuadValue operator+(QuadValue a, QuadValue b) { return {_mm256_add_pd(a.v, b.v)}; }
 KELDARRO_QUAD_INLINE QuadValue operator-(QuadValue a, QuadValue b) { return {_mm256_sub_pd(a.v, b.v)}; }
@@ -88,6 +86,11 @@ KELDARRO_QUAD_INLINE int laneBits(QuadMask m) { return _mm256_movemask_pd(m.m); 
 // halves' lanes are.
 KELDARRO_QUAD_INLINE StereoMask bothHalves(QuadMask m) {
   return {_mm_and_pd(_mm256_castpd256_pd128(m.m), _mm256_extractf128_pd(m.m, 1))};
+}
+
+// The larger of the two halves' lanes: maxOf(low half, high half).
+KELDARRO_QUAD_INLINE StereoValue maxOfHalves(QuadValue x) {
+  return {_mm_max_pd(_mm256_castpd256_pd128(x.v), _mm256_extractf128_pd(x.v, 1))};
 }
 
 // Where the mask is set, `ifSet`; elsewhere `otherwise` (a blend: the

@@ -77,6 +77,7 @@ inline StereoMask isFinite(StereoValue x) {
   return {_mm_cmpeq_pd(_mm_sub_pd(x.v, x.v), zero)};
 }
 
+KELDARRO_ALWAYS_INLINE StereoMask allSetMask() { return {_mm_castsi128_pd(_mm_set1_epi32(-1))}; }
 KELDARRO_ALWAYS_INLINE StereoMask operator&(StereoMask a, StereoMask b) { return {_mm_and_pd(a.m, b.m)}; }
 KELDARRO_ALWAYS_INLINE StereoMask operator|(StereoMask a, StereoMask b) { return {_mm_or_pd(a.m, b.m)}; }
 
@@ -121,6 +122,22 @@ inline StereoValue flushBelow(StereoValue x, double threshold) {
 inline StereoValue clampTo(StereoValue x, double lo, double hi) {
   return maxOf(both(lo), minOf(both(hi), x));
 }
+
+// A frame's pair from the two channels' buffers.
+KELDARRO_ALWAYS_INLINE StereoValue loadFrame(const double* left, const double* right) {
+  return {_mm_loadh_pd(_mm_load_sd(left), right)};
+}
+// The first lanes of a and b, and the second lanes: two frames from two
+// frames of each channel.
+KELDARRO_ALWAYS_INLINE StereoValue firstLanesOf(StereoValue a, StereoValue b) { return {_mm_unpacklo_pd(a.v, b.v)}; }
+KELDARRO_ALWAYS_INLINE StereoValue secondLanesOf(StereoValue a, StereoValue b) {
+  return {_mm_unpackhi_pd(a.v, b.v)};
+}
+
+// Rounding to float and back, the two floats in the low half of an SSE
+// register (where the float stores and the dither take them).
+KELDARRO_ALWAYS_INLINE __m128 roundToFloatPair(StereoValue x) { return _mm_cvtpd_ps(x.v); }
+KELDARRO_ALWAYS_INLINE StereoValue widenFloatPair(__m128 x) { return {_mm_cvtps_pd(x)}; }
 
 // A recurrence of one double that each step picks between two candidates
 // (the curve's phase) runs in the left lane alone: these operations leave

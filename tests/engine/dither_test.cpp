@@ -21,7 +21,7 @@ using testing::testSignal;
 // e from the power 2^(e − 1), where e is the float exponent of the value.
 int ditherExponent(double z) {
   int e = 0;
-  std::frexp(leftOf(ditherPower(_mm_cvtpd_ps(both(z).v))), &e);
+  std::frexp(leftOf(ditherPower(roundToFloatPair(both(z)))), &e);
   return e;
 }
 

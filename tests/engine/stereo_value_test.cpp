@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/float_lanes.h"
 #include "engine/quad_value.h"
 #include "engine/word_lanes.h"
 
@@ -205,7 +206,7 @@ __attribute__((target("avx,fma"))) void checkQuadLanes() {
   double low[2], high[2];
   storeQuad(high, low, halves);
   EXPECT_EQ(quadLanesOf(loadQuad(low, high)), quadLanesOf(3.0, 4.0, 1.0, 2.0));
-  EXPECT_EQ(quadLanesOf(widenFloats(_mm_setr_ps(0.5f, -0.0f, 1e-45f, 3.0f))),
+  EXPECT_EQ(quadLanesOf(widenFloats(FloatLanes{_mm_setr_ps(0.5f, -0.0f, 1e-45f, 3.0f)})),
             quadLanesOf(0.5, -0.0, static_cast<double>(1e-45f), 3.0));
 }
 
