@@ -7,6 +7,8 @@
 // as two calls of math::cube.
 #pragma once
 
+#include <immintrin.h>
+
 #include "engine/math/double_double.h"
 #include "engine/math/rounded_math.h"
 #include "engine/quad_value.h"
@@ -73,36 +75,41 @@ KELDARRO_ALWAYS_INLINE StereoValue cubePair(StereoValue x) { return settleCubePa
 // makes h or l infinite or NaN, which never settles. A lane that does not
 // settle goes to math::cube. Every lane's result is thus the correctly
 // rounded cube: the bits of cubePair.
+//
+// The candidate's halves and the cubes cross to the control pass as bare
+// registers, which it stores and loads as they are.
 struct FusedCandidate {
-  QuadValue h, l;
+  __m256d h, l;
 };
 
-__attribute__((target("avx,fma"))) inline FusedCandidate fusedCubeCandidate(QuadValue x) {
+__attribute__((target("avx,fma"))) inline FusedCandidate fusedCubeCandidate(__m256d arguments) {
+  const QuadValue x = {arguments};
   const QuadValue square = x * x;
   const QuadValue squareLow = fusedMultiplySubtract(x, x, square);
   const QuadValue cube = square * x;
   const QuadValue cubeLow = fusedMultiplySubtract(square, x, cube);
   const QuadValue tail = fusedMultiplyAdd(squareLow, x, cubeLow);
   const QuadValue h = cube + tail;
-  return {h, tail - (h - cube)};
+  return {h.v, (tail - (h - cube)).v};
 }
 
-__attribute__((target("avx,fma"))) inline QuadValue fusedSettleQuad(QuadValue x, const FusedCandidate& c) {
-  const QuadValue magnitude = absOf(c.h);
+__attribute__((target("avx,fma"))) inline __m256d fusedSettleQuad(__m256d arguments, const FusedCandidate& c) {
+  const QuadValue h = {c.h}, l = {c.l};
+  const QuadValue magnitude = absOf(h);
   const QuadValue e = magnitude * quadOf(0x1p-102);
-  const QuadValue up = c.h + (c.l + e);
-  const QuadValue down = c.h + (c.l - e);
+  const QuadValue up = h + (l + e);
+  const QuadValue down = h + (l - e);
   const int settled = laneBits(greaterOrEqual(magnitude, quadOf(0x1p-890)) & equalTo(up, down));
-  if (settled == 15) return up;
+  if (settled == 15) return up.v;
   double lanes[4], args[4];
   storeQuad(lanes, up);
-  storeQuad(args, x);
+  storeQuad(args, {arguments});
   for (int i = 0; i < 4; ++i)
     if (!(settled & (1 << i))) lanes[i] = math::cube(args[i]);
-  return loadQuad(lanes);
+  return loadQuad(lanes).v;
 }
 
-__attribute__((target("avx,fma"))) inline QuadValue fusedCubeQuad(QuadValue x) {
+__attribute__((target("avx,fma"))) inline __m256d fusedCubeQuad(__m256d x) {
   return fusedSettleQuad(x, fusedCubeCandidate(x));
 }
 

@@ -17,13 +17,8 @@
 
 namespace keldarro {
 
-// It converts to and from the bare register, so that code written with the
-// instruction names and code written with these compile side by side.
 struct QuadValue {
   __m256d v;
-  QuadValue() = default;
-  __attribute__((always_inline, target("avx,fma"))) QuadValue(__m256d x) : v(x) {}  // NOLINT: implicit
-  __attribute__((always_inline, target("avx,fma"))) operator __m256d() const { return v; }  // NOLINT: implicit
 };
 
 // Lane masks: all ones where the condition holds.

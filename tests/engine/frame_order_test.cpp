@@ -11,10 +11,13 @@
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/block_setup.h"
 #include "engine/engine.h"
+#include "tests/engine/encoding_fixture.h"
 #include "tests/engine/engine_fixture.h"
 #include "engine/dither.h"
 #include "tests/engine/regression_scenario.h"
@@ -127,47 +130,47 @@ const OverflowCase kCases[] = {
     {33, 32, 1, false},   {100, 0, 100, true},  {7, 2, 3, false},    {512, 100, 60, true},
 };
 
-class FrameOrder : public ::testing::TestWithParam<OverflowCase> {
- protected:
-  void TearDown() override { selectBaselineEncoding(false); }
-};
+class FrameOrder : public EncodingTest<std::tuple<Encoding, OverflowCase>> {};
 
-TEST_P(FrameOrder, EveryEncodingAndPathMatchesFrameByFrame) {
-  for (const bool baseline : {false, true}) {
-    selectBaselineEncoding(baseline);
-    SCOPED_TRACE(baseline ? "SSE2 encoding" : "preferred encoding");
-    checkAgainstReference<double>(GetParam());
-    checkAgainstReference<float>(GetParam());
-  }
+TEST_P(FrameOrder, EveryPathMatchesFrameByFrame) {
+  checkAgainstReference<double>(std::get<1>(GetParam()));
+  checkAgainstReference<float>(std::get<1>(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, FrameOrder, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Runs, FrameOrder,
+                         ::testing::Combine(::testing::Values(Encoding::kSse2, Encoding::kVex),
+                                            ::testing::ValuesIn(kCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<Encoding, OverflowCase>>& info) {
+                           return std::string(nameOf(std::get<0>(info.param))) + "_" +
+                                  std::to_string(info.index % std::size(kCases));
+                         });
+
+// The tests below run once in each encoding.
+class FrameOrderIn : public EncodingTest<> {};
+
+INSTANTIATE_TEST_SUITE_P(Encodings, FrameOrderIn, ::testing::Values(Encoding::kSse2, Encoding::kVex),
+                         encodingName);
 
 // Calls with the same glide pairs and frame count take their glided values
 // from the call before; a new count, a moved parameter or a call too long to
 // keep must not.
-TEST(FrameOrder, KeptGlidesMatchFrameByFrame) {
-  for (const bool baseline : {false, true}) {
-    selectBaselineEncoding(baseline);
-    SCOPED_TRACE(baseline ? "SSE2 encoding" : "preferred encoding");
-    auto engine = makeEngine();
-    EngineState state = engine->state();
-    Parameters params;
-    SetupCache cache;
-    const struct {
-      int frames;
-      float cutoff;
-    } calls[] = {{64, 0.9f}, {64, 0.9f}, {64, 0.9f}, {64, 0.9f}, {33, 0.9f}, {64, 0.9f}, {64, 0.9f},
-                 {64, 0.3f}, {64, 0.3f}, {64, 0.3f}, {600, 0.3f}, {600, 0.3f}, {512, 0.3f}, {512, 0.3f},
-                 {512, 0.3f}, {1, 0.3f},  {1, 0.3f},  {0, 0.3f},  {1, 0.3f},  {64, 0.3f}};
-    for (size_t call = 0; call < std::size(calls); ++call) {
-      engine->parameters().set(kParamCutoff, calls[call].cutoff);
-      params.set(kParamCutoff, calls[call].cutoff);
-      const Stereo<double> in = testSignal<double>(static_cast<size_t>(calls[call].frames));
-      ASSERT_TRUE(callMatchesReference(*engine, state, params, cache, in)) << "call " << call;
-    }
+TEST_P(FrameOrderIn, KeptGlidesMatchFrameByFrame) {
+  auto engine = makeEngine();
+  EngineState state = engine->state();
+  Parameters params;
+  SetupCache cache;
+  const struct {
+    int frames;
+    float cutoff;
+  } calls[] = {{64, 0.9f}, {64, 0.9f}, {64, 0.9f}, {64, 0.9f}, {33, 0.9f}, {64, 0.9f}, {64, 0.9f},
+               {64, 0.3f}, {64, 0.3f}, {64, 0.3f}, {600, 0.3f}, {600, 0.3f}, {512, 0.3f}, {512, 0.3f},
+               {512, 0.3f}, {1, 0.3f},  {1, 0.3f},  {0, 0.3f},  {1, 0.3f},  {64, 0.3f}};
+  for (size_t call = 0; call < std::size(calls); ++call) {
+    engine->parameters().set(kParamCutoff, calls[call].cutoff);
+    params.set(kParamCutoff, calls[call].cutoff);
+    const Stereo<double> in = testSignal<double>(static_cast<size_t>(calls[call].frames));
+    ASSERT_TRUE(callMatchesReference(*engine, state, params, cache, in)) << "call " << call;
   }
-  selectBaselineEncoding(false);
 }
 
 // Silence in the chain (no mix), a zero and a tiny output gain: the runs
@@ -207,14 +210,9 @@ void checkFlushesAgainstReference() {
   }
 }
 
-TEST(FrameOrder, FlushedAndSpecialRunsMatchFrameByFrame) {
-  for (const bool baseline : {false, true}) {
-    selectBaselineEncoding(baseline);
-    SCOPED_TRACE(baseline ? "SSE2 encoding" : "preferred encoding");
-    checkFlushesAgainstReference<double>();
-    checkFlushesAgainstReference<float>();
-  }
-  selectBaselineEncoding(false);
+TEST_P(FrameOrderIn, FlushedAndSpecialRunsMatchFrameByFrame) {
+  checkFlushesAgainstReference<double>();
+  checkFlushesAgainstReference<float>();
 }
 
 // Inputs that the guard replaces, in whole runs or in part: every frame's
@@ -335,27 +333,23 @@ void checkGuardAgainstReference(GuardPattern pattern, int frames) {
   }
 }
 
-TEST(FrameOrder, GuardedRunsMatchFrameByFrame) {
+TEST_P(FrameOrderIn, GuardedRunsMatchFrameByFrame) {
   const GuardPattern patterns[] = {GuardPattern::kSilence, GuardPattern::kTiny,      GuardPattern::kLeftSilent,
                                    GuardPattern::kDither,  GuardPattern::kGated,     GuardPattern::kNonFinite,
                                    GuardPattern::kEdges,   GuardPattern::kTurns};
   // One chain, four and eight, each with and without frames left over;
   // whole runs, and runs cut short.
   const int lengths[] = {1, 2, 15, 16, 19, 63, 64, 71, 128, 129, 300, 515, 1200};
-  for (const bool baseline : {false, true}) {
-    selectBaselineEncoding(baseline);
-    SCOPED_TRACE(baseline ? "SSE2 encoding" : "preferred encoding");
-    for (const GuardPattern pattern : patterns) {
-      for (const int frames : lengths) {
-        checkGuardAgainstReference<double>(pattern, frames);
-        checkGuardAgainstReference<float>(pattern, frames);
-      }
+  for (const GuardPattern pattern : patterns) {
+    for (const int frames : lengths) {
+      checkGuardAgainstReference<double>(pattern, frames);
+      checkGuardAgainstReference<float>(pattern, frames);
     }
   }
-  selectBaselineEncoding(false);
 }
 
 TEST(FrameOrder, BothEncodingsGiveTheScenarioHash) {
+  if (!cpuRunsVex()) GTEST_SKIP() << "this CPU has no AVX2 and FMA: both hashes would come from SSE2";
   const uint64_t preferred = regressionScenarioHash();
   selectBaselineEncoding(true);
   const uint64_t baseline = regressionScenarioHash();

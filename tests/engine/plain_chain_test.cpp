@@ -20,6 +20,7 @@
 #include "bench/literal_engine.h"
 #include "engine/engine.h"
 #include "engine/math/rounded_math.h"
+#include "tests/engine/encoding_fixture.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace keldarro::testing {
@@ -59,15 +60,6 @@ struct Scenario {
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
-
-enum class Encoding { kPreferred, kBaseline };
-
-void PrintTo(Encoding e, std::ostream* os) { *os << (e == Encoding::kBaseline ? "SSE2" : "preferred"); }
-
-bool cpuHasVex() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
-}
 
 // The input of call `call` with `frames` frames.
 template <typename Sample>
@@ -181,30 +173,24 @@ const Scenario kScenarios[] = {
      Settings::kMoving, false},
 };
 
-class PlainChainSideBySide : public ::testing::TestWithParam<std::tuple<Scenario, Encoding>> {
- protected:
-  void TearDown() override { selectBaselineEncoding(false); }
-};
+class PlainChainSideBySide : public EncodingTest<std::tuple<Encoding, Scenario>> {};
 
 TEST_P(PlainChainSideBySide, EngineGivesThePlainChainsBits) {
-  const auto& [scenario, encoding] = GetParam();
-  if (encoding == Encoding::kPreferred && !cpuHasVex())
-    GTEST_SKIP() << "this CPU has no AVX and FMA: the preferred encoding is the SSE2 one";
-  selectBaselineEncoding(encoding == Encoding::kBaseline);
+  const Scenario& scenario = std::get<1>(GetParam());
   runSideBySide<double>(scenario);
   runSideBySide<float>(scenario);
 }
 
-std::string nameOf(const ::testing::TestParamInfo<std::tuple<Scenario, Encoding>>& info) {
-  std::string name = std::get<1>(info.param) == Encoding::kBaseline ? "Sse2_" : "Preferred_";
-  for (const char* c = std::get<0>(info.param).name; *c; ++c)
+std::string nameOf(const ::testing::TestParamInfo<std::tuple<Encoding, Scenario>>& info) {
+  std::string name = std::string(nameOf(std::get<0>(info.param))) + "_";
+  for (const char* c = std::get<1>(info.param).name; *c; ++c)
     name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
   return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, PlainChainSideBySide,
-                         ::testing::Combine(::testing::ValuesIn(kScenarios),
-                                            ::testing::Values(Encoding::kPreferred, Encoding::kBaseline)),
+                         ::testing::Combine(::testing::Values(Encoding::kSse2, Encoding::kVex),
+                                            ::testing::ValuesIn(kScenarios)),
                          nameOf);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #if defined(_WIN32)
@@ -22,6 +23,7 @@
 #endif
 
 #include "engine/engine.h"
+#include "tests/engine/encoding_fixture.h"
 #include "tests/engine/engine_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -132,10 +134,8 @@ void processEveryWay(Engine& engine, const testing::Stereo<Sample>& music, const
 }
 
 template <typename Sample>
-std::size_t stackOfCalls(bool baseline) {
-  selectBaselineEncoding(baseline);
+std::size_t stackOfCalls() {
   auto engine = testing::makeEngine();
-  selectBaselineEncoding(false);
   const auto music = testing::testSignal<Sample>(4096);
   const testing::Stereo<Sample> silence(4096), loud(4096, Sample(3e38f));
   testing::Stereo<Sample> out(4096);
@@ -145,19 +145,24 @@ std::size_t stackOfCalls(bool baseline) {
   return job.used;
 }
 
-TEST(StackUse, ProcessingCallsStayWithinSixteenKibOnAThirtyTwoKibThread) {
-  for (bool baseline : {false, true}) {
-    const std::size_t used32 = stackOfCalls<float>(baseline);
-    const std::size_t used64 = stackOfCalls<double>(baseline);
-    if (!kMeasured) continue;
-    EXPECT_LE(used32, kBudget) << "32-bit path, " << (baseline ? "SSE2" : "chosen") << " encoding";
-    EXPECT_LE(used64, kBudget) << "64-bit path, " << (baseline ? "SSE2" : "chosen") << " encoding";
-    RecordProperty(baseline ? "stack32Sse2" : "stack32", static_cast<int>(used32));
-    RecordProperty(baseline ? "stack64Sse2" : "stack64", static_cast<int>(used64));
-    std::cout << "stack used, " << (baseline ? "SSE2" : "chosen") << " encoding: 32-bit path " << used32
-              << " bytes, 64-bit path " << used64 << " bytes\n";
-  }
+class StackUse : public testing::EncodingTest<> {};
+
+TEST_P(StackUse, ProcessingCallsStayWithinSixteenKibOnAThirtyTwoKibThread) {
+  const std::size_t used32 = stackOfCalls<float>();
+  const std::size_t used64 = stackOfCalls<double>();
+  if (!kMeasured) return;
+  const std::string encoding = testing::nameOf(this->encoding());
+  EXPECT_LE(used32, kBudget) << "32-bit path, " << encoding << " encoding";
+  EXPECT_LE(used64, kBudget) << "64-bit path, " << encoding << " encoding";
+  RecordProperty("stack32" + encoding, static_cast<int>(used32));
+  RecordProperty("stack64" + encoding, static_cast<int>(used64));
+  std::cout << "stack used, " << encoding << " encoding: 32-bit path " << used32 << " bytes, 64-bit path "
+            << used64 << " bytes\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Encodings, StackUse,
+                         ::testing::Values(testing::Encoding::kSse2, testing::Encoding::kVex),
+                         testing::encodingName);
 
 }  // namespace
 }  // namespace keldarro

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -76,6 +77,16 @@ TEST(Float2String, OtherLimitsSetTheTotalLength) {
   EXPECT_EQ(display(0.5f, 0), "");
 }
 
-TEST(Float2String, NullTextIsLeftAlone) { float2string(0.5f, nullptr, keldarro::kParameterTextLength); }
+// A null text is never written to, whatever the value and the limit: the
+// calls return, in a process of their own so that a write shows as its end.
+TEST(Float2String, NullTextIsLeftAlone) {
+  EXPECT_EXIT(
+      {
+        for (float value : {0.5f, -12345.678f, 1e7f, kMax, kInf, std::numeric_limits<float>::quiet_NaN()})
+          for (int32_t limit : {keldarro::kParameterTextLength, 0, -1, 4, 1000}) float2string(value, nullptr, limit);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 }  // namespace
