@@ -18,8 +18,6 @@
 // loop (see kChainedFrom).
 #pragma once
 
-#include <immintrin.h>
-
 #include <cstdint>
 #include <limits>
 
