@@ -246,19 +246,15 @@ TEST(CurveReach, FusedFormGivesTheSameBits) {
 // Each lane of the paired reach must give every bit of curveReach, in both
 // forms: rates across the whole range, and pairs where one or both lanes are
 // saturated or beyond the paired range.
-TEST(CurveReach, PairedFormsGiveTheBitsOfSingleCalls) {
-  __builtin_cpu_init();
-  const bool fused = __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
+using PairedReach = void (*)(double, double, double&, double&);
+
+void checkPairedReach(PairedReach paired, const char* name) {
   Arguments a(209);
   auto check = [&](double c0, double c1) {
     const double expected[2] = {curveReach(c0), curveReach(c1)};
     double got[2];
-    curveReachPair(c0, c1, got[0], got[1]);
-    ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0) << "curveReachPair(" << hex(c0) << ", " << hex(c1) << ")";
-    if (!fused) return;
-    curveReachPairFused(c0, c1, got[0], got[1]);
-    ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0)
-        << "curveReachPairFused(" << hex(c0) << ", " << hex(c1) << ")";
+    paired(c0, c1, got[0], got[1]);
+    ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0) << name << "(" << hex(c0) << ", " << hex(c1) << ")";
   };
   for (int i = 0; i < 1000000; ++i) {
     const double c0 = a.uniform(0.1415, 1.0);
@@ -268,6 +264,14 @@ TEST(CurveReach, PairedFormsGiveTheBitsOfSingleCalls) {
                           0.5, 1.0, std::nextafter(1.0, 2.0), 1.5};
   for (double c0 : edges)
     for (double c1 : edges) check(c0, c1);
+}
+
+TEST(CurveReach, PairedFormGivesTheBitsOfSingleCalls) { checkPairedReach(curveReachPair, "curveReachPair"); }
+
+TEST(CurveReach, FusedPairedFormGivesTheBitsOfSingleCalls) {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx") || !__builtin_cpu_supports("fma")) GTEST_SKIP() << "no AVX and FMA here";
+  checkPairedReach(curveReachPairFused, "curveReachPairFused");
 }
 
 }  // namespace
