@@ -37,8 +37,9 @@ KELDARRO_ALWAYS_INLINE FloatLanes interleaveLow(FloatLanes a, FloatLanes b) { re
 KELDARRO_ALWAYS_INLINE FloatLanes lowHalvesOf(FloatLanes a, FloatLanes b) { return {_mm_movelh_ps(a.f, b.f)}; }
 KELDARRO_ALWAYS_INLINE FloatLanes highHalfOf(FloatLanes x) { return {_mm_movehl_ps(x.f, x.f)}; }
 
-// The sign bits cleared.
-KELDARRO_ALWAYS_INLINE FloatLanes absOf(FloatLanes x) {
+// The sign bits cleared. Not absOf: a call absOf({x}) on the two-double
+// pair must find one candidate only.
+KELDARRO_ALWAYS_INLINE FloatLanes magnitudesOf(FloatLanes x) {
   return {_mm_and_ps(x.f, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)))};
 }
 // Per lane a > b ? a : b: where either is NaN, or they are equal, b's lane.
@@ -70,7 +71,7 @@ struct WideFloatMask {
 
 KELDARRO_QUAD_INLINE WideFloatLanes allWideFloats(float x) { return {_mm256_set1_ps(x)}; }
 KELDARRO_QUAD_INLINE WideFloatLanes loadWideFloats(const float* from) { return {_mm256_loadu_ps(from)}; }
-KELDARRO_QUAD_INLINE WideFloatLanes absOf(WideFloatLanes x) {
+KELDARRO_QUAD_INLINE WideFloatLanes magnitudesOf(WideFloatLanes x) {
   return {_mm256_and_ps(x.f, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)))};
 }
 KELDARRO_QUAD_INLINE WideFloatLanes maxOf(WideFloatLanes a, WideFloatLanes b) { return {_mm256_max_ps(a.f, b.f)}; }

@@ -137,7 +137,7 @@ KELDARRO_ALWAYS_INLINE void noteRun(const float* left, const float* right, int32
       x[at] = widenLowPair(frames);
       x[at + 1] = widenLowPair(highHalfOf(frames));
     }
-    return absOf(frames);
+    return magnitudesOf(frames);
   };
   int32_t j = 0;
   for (; j + 3 < count; j += 4) {
@@ -153,7 +153,7 @@ KELDARRO_ALWAYS_INLINE void noteRun(const float* left, const float* right, int32
     // The frame's pair twice over.
     const FloatLanes frame = interleaveLow(loadFloat(left + j), loadFloat(right + j));
     if constexpr (kKeep) x[j] = widenLowPair(frame);
-    noteMagnitudes(absOf(lowHalvesOf(frame, frame)), threshold, notes);
+    noteMagnitudes(magnitudesOf(lowHalvesOf(frame, frame)), threshold, notes);
   }
 }
 
@@ -402,7 +402,7 @@ KELDARRO_WIDE_TARGET inline void noteEightWide(const double* left, const double*
 KELDARRO_WIDE_TARGET inline void noteEightWide(const float* left, const float* right, QuadMask (&above)[2],
                                                QuadValue (&largest)[2]) {
   const WideFloatLanes threshold = allWideFloats(kInputGuardBelowFloat);
-  const WideFloatLanes magnitudes[2] = {absOf(loadWideFloats(left)), absOf(loadWideFloats(right))};
+  const WideFloatLanes magnitudes[2] = {magnitudesOf(loadWideFloats(left)), magnitudesOf(loadWideFloats(right))};
   for (int i = 0; i < 2; ++i) {
     above[i] = above[i] & doubleBitsOf(greaterOrEqual(magnitudes[i], threshold));
     largest[i] = doubleBitsOf(maxOf(magnitudes[i], floatBitsOf(largest[i])));
@@ -578,7 +578,7 @@ KELDARRO_ALWAYS_INLINE Guard loadTwoFrames(const float* left, const float* right
   const FloatLanes frames = interleaveLow(loadFloatPair(left), loadFloatPair(right));  // l0, r0, l1, r1
   x0 = widenLowPair(frames);
   x1 = widenLowPair(highHalfOf(frames));
-  const FloatLanes magnitude = absOf(frames);
+  const FloatLanes magnitude = magnitudesOf(frames);
   const FloatMask usable = greaterOrEqual(magnitude, allFloats(kInputGuardBelowFloat)) &
                            lessThan(magnitude, allFloats(std::numeric_limits<float>::infinity()));
   if (laneBits(usable) == 15) return Guard::kNothing;
