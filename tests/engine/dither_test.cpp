@@ -104,6 +104,21 @@ TEST(Dither, NoiseStaysBelowOneFloatUlp) {
   EXPECT_NE(right, left);
 }
 
+// The noise's reach, as a number: the generators' extreme states give
+// ±0.9138 of a float ulp at the value's exponent (2^-24 at 0.75), before the
+// rounding to float.
+TEST(Dither, ExtremeStatesGiveNinetyOneHundredthsOfAnUlp) {
+  const struct {
+    uint32_t state;
+    double ulps;
+  } cases[] = {{4294967295u, 0.913844247}, {1u, -0.913844246}, {2147483647u, 0.0}};
+  for (const auto& c : cases) {
+    const StereoValue noise = ditherPower(roundToFloatPair(both(0.75))) * ditherNoise(generatorPair(c.state, c.state));
+    EXPECT_NEAR(leftOf(noise) / 0x1p-24, c.ulps, 1e-9) << c.state;
+    EXPECT_EQ(rightOf(noise), leftOf(noise)) << c.state;
+  }
+}
+
 // The 64-bit path stores the chain's values without noise; the 32-bit path
 // of an identical engine differs from them by the noise and the rounding only.
 TEST(Dither, SixtyFourBitPathAddsNoNoise) {

@@ -65,5 +65,13 @@ TEST(InputGuard, ReplacesSilenceAndBadSamplesLaneByLane) {
   }
 }
 
+// What silence becomes, as a number: the largest generator state gives a
+// replacement of 5.068e-8 (about −146 dBFS), the smallest seed 1.93e-13.
+TEST(InputGuard, SilenceBecomesAReplacementFarBelowHearing) {
+  const StereoValue guarded = guardInput(both(0.0), generatorPair(4294967295u, 16386u));
+  EXPECT_NEAR(leftOf(guarded), 5.0680614e-8, 1e-15);
+  EXPECT_NEAR(rightOf(guarded), 1.933548e-13, 1e-19);
+}
+
 }  // namespace
 }  // namespace keldarro
