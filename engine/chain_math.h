@@ -29,6 +29,9 @@ inline void curveReachPair(double c0, double c1, double& reach0, double& reach1)
 inline void curveReachPairFused(double c0, double c1, double& reach0, double& reach1) {
   math::curveReachPairFused(c0, c1, reach0, reach1);
 }
+// A run of reaches, plain and fused (the fused one four frames at a time).
+inline void curveReachRun(const double* c, double* reach, int n) { math::curveReachRun(c, reach, n); }
+inline void curveReachRunFused(const double* c, double* reach, int n) { math::curveReachRunFused(c, reach, n); }
 
 // tan(x) for the stage design's prewarping, x in [0, π/2).
 inline double tangent(double x) { return math::tangent(x); }

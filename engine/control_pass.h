@@ -97,7 +97,9 @@ class ControlPass {
   // Frames j and j + 1 (where `second`). Glided values: linear from the start
   // to the end value with `remaining` frames of the call after the frame, so
   // that the last frame lands on the end value exactly. A lone last frame
-  // also glides a frame past the end, which nobody reads.
+  // also glides a frame past the end, which nobody reads. With the reaches
+  // ahead, the rates and reaches are in their rows already.
+  template <bool kReachesAhead>
   KELDARRO_ALWAYS_INLINE void pairAt(ControlRun<kRun>& run, const Glided& g, const GlideLines& l, int32_t j,
                                      bool second) {
     const StereoValue one = both(1.0);
@@ -105,7 +107,7 @@ class ControlPass {
     const StereoValue w = one - f;
     remaining_ = remaining_ - both(2.0);
     const StereoValue c = w * l.cutoffEnd + f * l.cutoffStart;
-    storePair(&g.cutoff[j], c);
+    if constexpr (!kReachesAhead) storePair(&g.cutoff[j], c);
     storePair(&g.over[j], w * l.overEnd + f * l.overStart);
     storePair(&g.under[j], w * l.underEnd + f * l.underStart);
     storePair(&g.meltdown[j], w * l.meltEnd + f * l.meltStart);
@@ -114,11 +116,16 @@ class ControlPass {
 
     const double c0 = leftOf(c), c1 = rightOf(c);
     double reach0, reach1 = 1.0;
-    if (second)
-      reachOf_.pair(c0, c1, reach0, reach1);
-    else
-      reach0 = reachOf_(c0);
-    storePair(&g.reach[j], pairOf(reach0, reach1));
+    if constexpr (kReachesAhead) {
+      reach0 = g.reach[j];
+      if (second) reach1 = g.reach[j + 1];
+    } else {
+      if (second)
+        reachOf_.pair(c0, c1, reach0, reach1);
+      else
+        reach0 = reachOf_(c0);
+      storePair(&g.reach[j], pairOf(reach0, reach1));
+    }
     phaseAt(run, j, second, c0, c1, reach0, reach1);
   }
 
@@ -132,41 +139,62 @@ class ControlPass {
   // with the phase recurrence.
   KELDARRO_ALWAYS_INLINE void run(ControlRun<kRun>& run, double firstRemaining, int32_t count, bool known) {
     if (known) {
-      stepsAndWeights<true>(run, count, nullptr);
+      stepsAndWeights<true, false>(run, count, nullptr);
       return;
     }
     // The run's first frame has `firstRemaining` frames of the call after it.
     remaining_ = pairOf(firstRemaining, firstRemaining - 1.0);
     const GlideLines lines = glideLines(constants_);
-    stepsAndWeights<false>(run, count, &lines);
+    const EngineState& s = *constants_.state;
+    if (CurveReachCache<Math>::glidesAbove(s.cutoffStart, s.cutoffEnd)) {
+      reachesAhead(run, lines, count);
+      stepsAndWeights<false, true>(run, count, &lines);
+      return;
+    }
+    stepsAndWeights<false, false>(run, count, &lines);
   }
 
   KELDARRO_ALWAYS_INLINE double phase() const { return leftOf(p_); }
 
  private:
-  template <bool kKnown>
+  // Where the rate glides, every frame's reach is new: the run's rates (as
+  // pairAt glides them) and their reaches are worked out first, all in one
+  // go, so that they overlap each other (four frames at a time in the fused
+  // form) instead of each waiting for its frame's turn.
+  KELDARRO_ALWAYS_INLINE void reachesAhead(ControlRun<kRun>& run, const GlideLines& l, int32_t count) {
+    double* cutoff = run.cutoff();
+    StereoValue remaining = remaining_;
+    for (int32_t j = 0; j < count; j += 2) {
+      const StereoValue f = remaining / l.frames;
+      storePair(&cutoff[j], (both(1.0) - f) * l.cutoffEnd + f * l.cutoffStart);
+      remaining = remaining - both(2.0);
+    }
+    reachOf_.run(cutoff, run.reach(), count);
+  }
+
+  template <bool kKnown, bool kReachesAhead>
   KELDARRO_ALWAYS_INLINE void stepsAndWeights(ControlRun<kRun>& run, int32_t count, const GlideLines* lines) {
     const Glided g = {run.cutoff(), run.reach(), run.over(), run.under(), run.meltdown(), run.drive(), run.output()};
     constexpr int32_t kAhead = 8;
     int32_t ahead = 0;
-    for (; ahead < kAhead && ahead < count; ahead += 2) stepAt<kKnown>(run, g, lines, ahead, ahead + 1 < count);
+    for (; ahead < kAhead && ahead < count; ahead += 2) stepAt<kKnown, kReachesAhead>(run, g, lines, ahead, ahead + 1 < count);
     int32_t j = 0;
     for (; ahead + 1 < count; j += 2, ahead += 2) {
-      stepAt<kKnown>(run, g, lines, ahead, true);
+      stepAt<kKnown, kReachesAhead>(run, g, lines, ahead, true);
       candidatesAt(run, j);
     }
-    if (ahead < count) stepAt<kKnown>(run, g, lines, ahead, false);
+    if (ahead < count) stepAt<kKnown, kReachesAhead>(run, g, lines, ahead, false);
     for (; j < count; j += 2) candidatesAt(run, j);
     for (j = 0; j < count; j += 2) settleAt(run, j);
   }
 
-  template <bool kKnown>
+  template <bool kKnown, bool kReachesAhead>
   KELDARRO_ALWAYS_INLINE void stepAt(ControlRun<kRun>& run, const Glided& g, const GlideLines* lines, int32_t j,
                                      bool second) {
     if constexpr (kKnown)
       knownPairAt(run, g, j, second);
     else
-      pairAt(run, g, *lines, j, second);
+      pairAt<kReachesAhead>(run, g, *lines, j, second);
   }
 
   // The phase steps of frames j and j + 1: their curve parameters.

@@ -53,6 +53,19 @@ class CurveReachCache {
     rememberPair(c0, c1, reach0, reach1);
   }
 
+  // Whether a call's rate glides from `start` to `end` with reaches to work
+  // out: then nearly every frame's rate is new, and no slot would hold it.
+  static KELDARRO_ALWAYS_INLINE bool glidesAbove(double start, double end) {
+    return start != end && (start > kSaturatedRate || end > kSaturatedRate);
+  }
+
+  // The reaches of a run whose rate glides, from its rates: all worked out
+  // anew, side by side, without a look at the slots (a steady call after it
+  // fills them again).
+  KELDARRO_ALWAYS_INLINE void run(const double* c, double* reach, int32_t count) const {
+    Math::curveReachRun(c, reach, count);
+  }
+
  private:
   static KELDARRO_ALWAYS_INLINE int slotOf(double c) {
     return lowWordOf(c) & (kSize - 1);

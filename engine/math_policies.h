@@ -35,6 +35,7 @@ struct BaselineMath : LogicalPick {
   static void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
     chain_math::curveReachPair(c0, c1, reach0, reach1);
   }
+  static void curveReachRun(const double* c, double* reach, int32_t n) { chain_math::curveReachRun(c, reach, n); }
 };
 // The blend picks where the CPU has AVX (see BlendPick).
 struct FusedMath : BlendPick {
@@ -56,5 +57,6 @@ struct FusedMath : BlendPick {
   static void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
     chain_math::curveReachPairFused(c0, c1, reach0, reach1);
   }
+  static void curveReachRun(const double* c, double* reach, int32_t n) { chain_math::curveReachRunFused(c, reach, n); }
 };
 }  // namespace keldarro

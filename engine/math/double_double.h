@@ -44,7 +44,7 @@ using DD = DDOf<double>;
 
 // a + b = s + e exactly, for any a and b (Knuth).
 template <typename V>
-inline DDOf<V> twoSum(V a, V b) {
+[[gnu::always_inline]] inline DDOf<V> twoSum(V a, V b) {
   const V s = a + b;
   const V bb = s - a;
   const V e = (a - (s - bb)) + (b - bb);
@@ -53,7 +53,7 @@ inline DDOf<V> twoSum(V a, V b) {
 
 // a + b = s + e exactly when a = 0 or the exponent of a is not below that of b (Dekker).
 template <typename V>
-inline DDOf<V> fastTwoSum(V a, V b) {
+[[gnu::always_inline]] inline DDOf<V> fastTwoSum(V a, V b) {
   const V s = a + b;
   return {s, b - (s - a)};
 }

@@ -1,6 +1,7 @@
 #include "approximations.h"
 #include "double_double.h"
 #include "lane_pair.h"
+#include "lane_quad.h"
 #include "rounded_math.h"
 #include "rounding.h"
 
@@ -502,6 +503,10 @@ struct FusedProducts {
     const LanePair p = a * b;
     return {p, fusedMultiplySubtract(a, b, p)};
   }
+  __attribute__((target("avx2,fma"))) static DDOf<LaneQuad> twoProd(LaneQuad a, LaneQuad b) {
+    const LaneQuad p = a * b;
+    return {p, fusedMultiplySubtract(a, b, p)};
+  }
 };
 
 // The fast path's arithmetic, written once for one argument (V = double) and
@@ -838,6 +843,58 @@ template <typename Products>
   reach1 = 1.0 - roundedPower(second, h1, secondOf(y));
 }
 
+// Four reaches side by side where all four rates lie above saturation (and
+// at most 1), as curveReachPairInline works out two: each lane goes through
+// the operations of curveReach's fast path and its rounding. Only with fused
+// products: the four lanes need AVX.
+__attribute__((target("avx2,fma"))) inline void curveReachQuadFused(const double* c, double* reach) {
+  using namespace detail;
+  const LaneQuad h = quadAt(c) * 0.5;
+  if (!allWithin(h, kReachSaturation, 0.5)) {
+    curveReachPairFused(c[0], c[1], reach[0], reach[1]);
+    curveReachPairFused(c[2], c[3], reach[2], reach[3]);
+    return;
+  }
+  const LaneQuad y = 1.0 / h;
+  double hs[4];
+  storeQuad(hs, h);
+  LogArgument a[4];
+  const LogEntry* entry[4];
+  for (int i = 0; i < 4; ++i) a[i] = reduceLogArgument(hs[i]), entry[i] = &kLog[a[i].index];
+  const LaneQuad zh = quadOf(a[0].z.hi, a[1].z.hi, a[2].z.hi, a[3].z.hi);
+  const LogTimes<LaneQuad> t = logTimes<LaneQuad, FusedProducts>(
+      zh, quadOf(a[0].z.lo, a[1].z.lo, a[2].z.lo, a[3].z.lo),
+      quadOf(static_cast<double>(a[0].exponent), static_cast<double>(a[1].exponent),
+             static_cast<double>(a[2].exponent), static_cast<double>(a[3].exponent)),
+      quadOf(entry[0]->minusLogR[0], entry[1]->minusLogR[0], entry[2]->minusLogR[0], entry[3]->minusLogR[0]),
+      quadOf(entry[0]->minusLogR[1], entry[1]->minusLogR[1], entry[2]->minusLogR[1], entry[3]->minusLogR[1]), y);
+  const ExpArgument<LaneQuad> e = reduceExpArgument(t);
+  double kd[4];
+  storeQuad(kd, e.kd);
+  int k[4], j[4];
+  const double *coarse[4], *fine[4];
+  for (int i = 0; i < 4; ++i) {
+    k[i] = static_cast<int>(kd[i]), j[i] = k[i] & 1023;
+    coarse[i] = kExp2Coarse[j[i] >> 5], fine[i] = kExp2Fine[j[i] & 31];
+  }
+  const DDOf<LaneQuad> result = expResult<LaneQuad, FusedProducts>(
+      e, quadOf(coarse[0][0], coarse[1][0], coarse[2][0], coarse[3][0]),
+      quadOf(coarse[0][1], coarse[1][1], coarse[2][1], coarse[3][1]),
+      quadOf(fine[0][0], fine[1][0], fine[2][0], fine[3][0]), quadOf(fine[0][1], fine[1][1], fine[2][1], fine[3][1]));
+  double hi[4], lo[4], err[4], ys[4];
+  storeQuad(hi, result.hi), storeQuad(lo, result.lo), storeQuad(err, fastPathError(y, zh, t.p.hi)), storeQuad(ys, y);
+  for (int i = 0; i < 4; ++i)
+    reach[i] = 1.0 - roundedPower({hi[i], lo[i], (k[i] - j[i]) / 1024, err[i]}, hs[i], ys[i]);
+}
+
+// A run of reaches two at a time, and a lone last one.
+template <typename Products>
+[[gnu::always_inline]] inline void curveReachPairs(const double* c, double* reach, int n) {
+  int i = 0;
+  for (; i + 1 < n; i += 2) curveReachPairInline<Products>(c[i], c[i + 1], reach[i], reach[i + 1]);
+  if (i < n) reach[i] = curveReachInline<Products>(c[i]);
+}
+
 }  // namespace
 
 double power(double x, double y) { return powerInline<detail::SplitProducts>(x, y); }
@@ -855,6 +912,22 @@ void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
 __attribute__((target("avx,fma"))) void curveReachPairFused(double c0, double c1, double& reach0,
                                                             double& reach1) {
   curveReachPairInline<detail::FusedProducts>(c0, c1, reach0, reach1);
+}
+
+void curveReachRun(const double* c, double* reach, int n) { curveReachPairs<detail::SplitProducts>(c, reach, n); }
+
+__attribute__((target("avx2,fma"))) void curveReachRunFused(const double* c, double* reach, int n) {
+  int i = 0;
+  for (; i + 3 < n; i += 4) {
+    // Four frames at or below saturation (where the rate glides below it)
+    // cost one comparison.
+    if (allWithin(quadAt(c + i) * 0.5, 0.0, kReachSaturation)) {
+      storeQuad(reach + i, quadOf(1.0, 1.0, 1.0, 1.0));
+      continue;
+    }
+    curveReachQuadFused(c + i, reach + i);
+  }
+  curveReachPairs<detail::FusedProducts>(c + i, reach + i, n - i);
 }
 
 }  // namespace keldarro::math

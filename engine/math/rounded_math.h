@@ -58,6 +58,13 @@ double curveReachFused(double c);
 void curveReachPair(double c0, double c1, double& reach0, double& reach1);
 void curveReachPairFused(double c0, double c1, double& reach0, double& reach1);
 
+// curveReach of c[0] to c[n − 1] into reach[0] to reach[n − 1], for runs
+// whose rates change from frame to frame: the frames go side by side, two to
+// a register (four in the fused form, which needs AVX2 and FMA), and each
+// group is independent of the one before.
+void curveReachRun(const double* c, double* reach, int n);
+void curveReachRunFused(const double* c, double* reach, int n);
+
 // tan(x) correctly rounded for |x| ≤ 0x1.921fb54442d18p+0, the double nearest
 // below π/2 (about 1.6e16 there): the stage prewarping at x = F · π, F ≤ 0.5.
 // Larger |x| below 2^40 are reduced by π and come out accurate but are not

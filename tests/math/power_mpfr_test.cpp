@@ -274,5 +274,47 @@ TEST(CurveReach, FusedPairedFormGivesTheBitsOfSingleCalls) {
   checkPairedReach(curveReachPairFused, "curveReachPairFused");
 }
 
+// Each frame of a run of reaches must give every bit of curveReach: runs of
+// every length up to a few groups of four (the fused form's tail goes two at
+// a time and then one), gliding as the engine's rates do (every frame new,
+// from above saturation down across it and back), and rates at random and
+// among edge values, so that groups of four mix saturated lanes, lanes beyond
+// the paired range and lanes within it.
+using ReachRun = void (*)(const double*, double*, int);
+
+void checkReachRuns(ReachRun run, const char* name) {
+  constexpr int kLongest = 19;
+  auto check = [&](const double* c, int n, const char* kind) {
+    double expected[kLongest], got[kLongest];
+    for (int i = 0; i < n; ++i) expected[i] = curveReach(c[i]);
+    run(c, got, n);
+    ASSERT_EQ(std::memcmp(got, expected, n * sizeof(double)), 0) << name << ", " << kind << ", " << n;
+  };
+  Arguments a(210);
+  const double saturated = 2.0 * kReachSaturation;
+  const double edges[] = {0.0,  0.0001, saturated, std::nextafter(saturated, 1.0), 0.5, 1.0, std::nextafter(1.0, 2.0),
+                          1.5, 0x1p-1074};
+  double c[kLongest];
+  for (int trial = 0; trial < 20000; ++trial) {
+    const int n = trial % (kLongest + 1);
+    // A glide from one rate to another, frame by frame.
+    const double start = a.uniform(0.1, 1.0), end = a.uniform(0.1, 1.0);
+    for (int i = 0; i < n; ++i) c[i] = start + (end - start) * (i + 1) / n;
+    check(c, n, "gliding");
+    for (int i = 0; i < n; ++i) c[i] = a.uniform(0.0, 1.0);
+    check(c, n, "random");
+    for (int i = 0; i < n; ++i) c[i] = (a.bits() % 3 == 0) ? edges[a.bits() % 9] : a.uniform(0.1415, 1.0);
+    check(c, n, "with edges");
+  }
+}
+
+TEST(CurveReach, RunsGiveTheBitsOfSingleCalls) { checkReachRuns(curveReachRun, "curveReachRun"); }
+
+TEST(CurveReach, FusedRunsGiveTheBitsOfSingleCalls) {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) GTEST_SKIP() << "no AVX2 and FMA here";
+  checkReachRuns(curveReachRunFused, "curveReachRunFused");
+}
+
 }  // namespace
 }  // namespace keldarro::math::testing
