@@ -1,5 +1,5 @@
 // What sample-accurate automation costs through the CLAP adapter: 512-frame
-// blocks at 44100 Hz with a Cutoff change every 16 and every 64 frames (the
+// blocks at 44100 Hz (and at 48000 Hz, where the rate law's power is not 1) with a Cutoff change every 16 and every 64 frames (the
 // adapter cuts the block into that many engine calls) beside the same blocks
 // without events, and beside the engine given the same pieces and changes
 // directly: the difference is what the adapter itself costs. Both processing
@@ -34,13 +34,13 @@ const void* CLAP_ABI noExtension(const clap_host_t*, const char*) { return nullp
 void CLAP_ABI ignore(const clap_host_t*) {}
 
 template <typename Sample>
-void run(benchmark::State& state) {
+void run(benchmark::State& state, double sampleRate = 44100.0) {
   const uint32_t every = static_cast<uint32_t>(state.range(0));  // 0: no events
   const clap_host_t host{CLAP_VERSION, nullptr, "bench", "", "", "1", noExtension, ignore, ignore, ignore};
   const clap_plugin_factory_t& factory = keldarro::clap::kFactory;
   const clap_plugin_t* plugin = factory.create_plugin(&factory, &host, keldarro::clap::kPluginId);
   plugin->init(plugin);
-  plugin->activate(plugin, 44100.0, 1, kBlock);
+  plugin->activate(plugin, sampleRate, 1, kBlock);
   plugin->start_processing(plugin);
 
   std::vector<Sample> left(kBlock), right(kBlock);
@@ -114,12 +114,16 @@ void runEngine(benchmark::State& state) {
 
 void ClapBlock32(benchmark::State& s) { run<float>(s); }
 void ClapBlock64(benchmark::State& s) { run<double>(s); }
+void ClapBlock48k32(benchmark::State& s) { run<float>(s, 48000.0); }
+void ClapBlock48k64(benchmark::State& s) { run<double>(s, 48000.0); }
 void EnginePieces32(benchmark::State& s) { runEngine<float>(s); }
 void EnginePieces64(benchmark::State& s) { runEngine<double>(s); }
 
 // Argument: frames between Cutoff changes (0 for none).
 BENCHMARK(ClapBlock32)->Arg(0)->Arg(64)->Arg(16);
 BENCHMARK(ClapBlock64)->Arg(0)->Arg(64)->Arg(16);
+BENCHMARK(ClapBlock48k32)->Arg(0)->Arg(64)->Arg(16);
+BENCHMARK(ClapBlock48k64)->Arg(0)->Arg(64)->Arg(16);
 BENCHMARK(EnginePieces32)->Arg(0)->Arg(64)->Arg(16);
 BENCHMARK(EnginePieces64)->Arg(0)->Arg(64)->Arg(16);
 

@@ -53,10 +53,11 @@ def engine_targets():
 
 def clap_targets():
     rows = []
-    for p in PATHS:
-        for every, bound in ((16, 1.3), (64, 1.1)):
-            rows.append(('CLAP %s-bit: an event every %d frames / none' % (p, every),
-                         'ClapBlock%s/%d' % (p, every), 'ClapBlock%s/0' % p, bound, 'max'))
+    for rate, case in (('', 'ClapBlock'), (' at 48 kHz', 'ClapBlock48k')):
+        for p in PATHS:
+            for every, bound in ((16, 1.3), (64, 1.1)):
+                rows.append(('CLAP %s-bit%s: an event every %d frames / none' % (p, rate, every),
+                             '%s%s/%d' % (case, p, every), '%s%s/0' % (case, p), bound, 'max'))
     # Not a target: what the adapter adds to the engine given the same pieces.
     for p in PATHS:
         for every in (0, 64, 16):

@@ -22,11 +22,17 @@ double rateScale(float sampleRate) {
   return static_cast<double>(sampleRate) * kInverseReferenceRate;
 }
 
-double curveRate(float cutoff, double s) {
-  const double c3 = chain_math::cube(static_cast<double>(cutoff)) / s;
+double rateLawDivisor(double s) {
   const double e = kRateLawExponentAtReference - (s - 1.0) * kRateLawExponentSlope;
   const double p = chain_math::power(s, e);
-  double rate = c3 / (kRateLawDivisor / p);
+  return kRateLawDivisor / p;
+}
+
+double curveRate(float cutoff, double s) { return curveRate(cutoff, s, rateLawDivisor(s)); }
+
+double curveRate(float cutoff, double s, double lawDivisor) {
+  const double c3 = chain_math::cube(static_cast<double>(cutoff)) / s;
+  double rate = c3 / lawDivisor;
   // Written so that a NaN takes the lower bound: an infinite cutoff at a
   // rate whose power p underflows gives inf / inf. Every other value is
   // bounded as `rate < kMinCurveRate` would bound it.
@@ -42,8 +48,12 @@ double driveGain(float drive) {
   return g;
 }
 
+// The power in the rate law's divisor is the dearest part of a new curve
+// rate (with the cutoff moving, one every call) and depends on the sample
+// rate alone: it comes with the rate's values.
 double SetupCache::newCurveRate(float cutoff, float sampleRate) {
-  curveRate_ = keldarro::curveRate(cutoff, rateScale(sampleRate));
+  const RateValues& rate = forRate(sampleRate);
+  curveRate_ = keldarro::curveRate(cutoff, rate.scale, rate.lawDivisor);
   cutoff_ = cutoff, cutoffRate_ = sampleRate, cutoffKnown_ = true;
   return curveRate_;
 }
@@ -52,6 +62,8 @@ const SetupCache::RateValues& SetupCache::newRate(float sampleRate) {
   designLowpass(stageFrequency(static_cast<double>(sampleRate)), rateValues_.design);
   rateValues_.dcWeight = kDcWeightAtReference / rateScale(sampleRate);
   rateValues_.dcKeep = 1.0 - rateValues_.dcWeight;
+  rateValues_.scale = rateScale(sampleRate);
+  rateValues_.lawDivisor = rateLawDivisor(rateValues_.scale);
   rate_ = sampleRate, rateKnown_ = true;
   return rateValues_;
 }

@@ -34,6 +34,13 @@ double rateScale(float sampleRate);
 // where the law gives NaN, 0.0001.
 double curveRate(float cutoff, double s);
 
+// The rate law's divisor at rate scale s: kRateLawDivisor / s^e, with the
+// exponent e of that scale. It depends on the sample rate alone.
+double rateLawDivisor(double s);
+
+// The same curve rate with that divisor worked out already.
+double curveRate(float cutoff, double s, double lawDivisor);
+
 // The drive gain (10 × drive)⁴.
 double driveGain(float drive);
 
@@ -48,6 +55,7 @@ class SetupCache {
   struct RateValues {
     double design[kStageB2 + 1];  // slots kStageFrequency to kStageB2 of the stage design
     double dcWeight, dcKeep;
+    double scale, lawDivisor;  // s and the rate law's divisor at s
   };
 
   double curveRate(float cutoff, float sampleRate) {

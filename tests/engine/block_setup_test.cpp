@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "tests/engine/engine_fixture.h"
 
@@ -123,6 +124,23 @@ TEST(BlockSetup, DcWeightAfterTheSetupScalesInverselyWithTheRate) {
     EXPECT_EQ(block.dcKeep, c.keep) << c.rate;
     EXPECT_NEAR(block.dcWeight, 0.00069 * 44100.0 / c.rate, 1e-18) << c.rate;
   }
+}
+
+// The setup cache keeps the rate law's divisor with the sample rate's
+// values: its curve rate must be that of the law worked out afresh, bit for
+// bit, whatever the order of rates and cutoffs it sees (a divisor left over
+// from the rate before would give another rate), including the edges where
+// the law gives NaN or is bounded.
+TEST(BlockSetup, CachedCurveRateIsTheLawsBitForBit) {
+  const float rates[] = {44100.0f, 48000.0f, 96000.0f, 1000.0f, 1e7f, 22050.5f, 48000.0f};
+  const float cutoffs[] = {0.0f, 0.3f, 0.9f, 1.0f, 0.9f, INFINITY, NAN, 0.5f};
+  SetupCache cache;
+  for (int round = 0; round < 2; ++round)
+    for (float rate : rates)
+      for (float cutoff : cutoffs) {
+        const double cached = cache.curveRate(cutoff, rate), fresh = curveRate(cutoff, rateScale(rate));
+        EXPECT_EQ(std::memcmp(&cached, &fresh, sizeof cached), 0) << "rate " << rate << ", cutoff " << cutoff;
+      }
 }
 
 // An empty or negative call still runs the setup: every pair moves on, and no
