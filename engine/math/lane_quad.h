@@ -55,4 +55,38 @@ KELDARRO_LANE_QUAD LaneQuad fusedMultiplySubtract(LaneQuad a, LaneQuad b, LaneQu
   return {_mm256_fmsub_pd(a.v, b.v, c.v)};
 }
 
+// The four lanes' bit patterns as 64-bit words, for the reductions that
+// take doubles apart (exponent, fraction, table index) lane by lane.
+struct QuadWords {
+  __m256i v;
+};
+
+KELDARRO_LANE_QUAD QuadWords wordsOf(LaneQuad x) { return {_mm256_castpd_si256(x.v)}; }
+KELDARRO_LANE_QUAD LaneQuad quadOfWords(QuadWords w) { return {_mm256_castsi256_pd(w.v)}; }
+KELDARRO_LANE_QUAD QuadWords words(long long w) { return {_mm256_set1_epi64x(w)}; }
+
+KELDARRO_LANE_QUAD QuadWords operator&(QuadWords a, QuadWords b) { return {_mm256_and_si256(a.v, b.v)}; }
+KELDARRO_LANE_QUAD QuadWords operator|(QuadWords a, QuadWords b) { return {_mm256_or_si256(a.v, b.v)}; }
+KELDARRO_LANE_QUAD QuadWords operator+(QuadWords a, QuadWords b) { return {_mm256_add_epi64(a.v, b.v)}; }
+KELDARRO_LANE_QUAD QuadWords operator-(QuadWords a, QuadWords b) { return {_mm256_sub_epi64(a.v, b.v)}; }
+// Shifts filling with zeros.
+KELDARRO_LANE_QUAD QuadWords operator>>(QuadWords a, int n) { return {_mm256_srli_epi64(a.v, n)}; }
+KELDARRO_LANE_QUAD QuadWords operator<<(QuadWords a, int n) { return {_mm256_slli_epi64(a.v, n)}; }
+// All ones where a > b as signed words.
+KELDARRO_LANE_QUAD QuadWords greaterThan(QuadWords a, QuadWords b) { return {_mm256_cmpgt_epi64(a.v, b.v)}; }
+// Where `mask` is all ones, `ifSet`; elsewhere `otherwise`.
+KELDARRO_LANE_QUAD QuadWords select(QuadWords mask, QuadWords ifSet, QuadWords otherwise) {
+  return {_mm256_blendv_epi8(otherwise.v, ifSet.v, mask.v)};
+}
+
+// Lane i from table[index lane i], the index counted in doubles.
+KELDARRO_LANE_QUAD LaneQuad gatherFrom(const double* table, QuadWords index) {
+  return {_mm256_i64gather_pd(table, index.v, 8)};
+}
+
+// The lanes where a and b are equal, as bits 0 to 3 (none where either is NaN).
+KELDARRO_LANE_QUAD int equalLanes(LaneQuad a, LaneQuad b) {
+  return _mm256_movemask_pd(_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ));
+}
+
 }  // namespace keldarro::math

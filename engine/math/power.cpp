@@ -843,10 +843,41 @@ template <typename Products>
   reach1 = 1.0 - roundedPower(second, h1, secondOf(y));
 }
 
+// ln x's reduction (reduceLogArgument) of four positive normal doubles at
+// once, each lane the same words and operations: the reduced argument, the
+// exponent as a double and the table's −ln r.
+struct QuadLogArgument {
+  LaneQuad zh, zl, exponent, minusLogR0, minusLogR1;
+};
+
+static_assert(sizeof(detail::LogEntry) == 5 * sizeof(double), "the gathers step through kLog five doubles an entry");
+
+__attribute__((target("avx2,fma"))) inline QuadLogArgument reduceLogArgumentQuad(LaneQuad x) {
+  using namespace detail;
+  const QuadWords b = wordsOf(x);
+  const QuadWords fraction = b & words(0x000fffffffffffffLL);
+  const QuadWords i = ((fraction >> 44) + words(1)) >> 1;
+  const QuadWords folds = greaterThan(i, words(kFoldIndex - 1));
+  const QuadWords mb = fraction | select(folds, words(0x3fe0000000000000LL), words(0x3ff0000000000000LL));
+  // The fold raises the exponent by one: `folds` is −1 there.
+  const QuadWords e = ((b >> 52) - words(1023)) - folds;
+  const LaneQuad mHi = quadOfWords(mb & words(~0x7ffffffLL));
+  const LaneQuad mLo = quadOfWords(mb) - mHi;
+  const QuadWords entry = (i << 2) + i;
+  const LaneQuad r = gatherFrom(&kLog[0].r, entry);
+  const DDOf<LaneQuad> z = twoSum(r * mHi - 1.0, r * mLo);
+  // e + 1.5 · 2^52 as a double has e in its low bits; taking 1.5 · 2^52 away
+  // again leaves e exactly.
+  const LaneQuad ed = quadOfWords(e + wordsOf(quadOf(kRoundToInteger, kRoundToInteger, kRoundToInteger,
+                                                     kRoundToInteger))) - kRoundToInteger;
+  return {z.hi, z.lo, ed, gatherFrom(&kLog[0].minusLogR[0], entry), gatherFrom(&kLog[0].minusLogR[1], entry)};
+}
+
 // Four reaches side by side where all four rates lie above saturation (and
 // at most 1), as curveReachPairInline works out two: each lane goes through
-// the operations of curveReach's fast path and its rounding. Only with fused
-// products: the four lanes need AVX.
+// the operations of curveReach's fast path and its rounding. There the result
+// h^(1/h) lies in [2^-54, 1/4], far from the subnormals, so the rounding is
+// the normal one for all four. Only with fused products: the lanes need AVX2.
 __attribute__((target("avx2,fma"))) inline void curveReachQuadFused(const double* c, double* reach) {
   using namespace detail;
   const LaneQuad h = quadAt(c) * 0.5;
@@ -856,35 +887,32 @@ __attribute__((target("avx2,fma"))) inline void curveReachQuadFused(const double
     return;
   }
   const LaneQuad y = 1.0 / h;
-  double hs[4];
-  storeQuad(hs, h);
-  LogArgument a[4];
-  const LogEntry* entry[4];
-  for (int i = 0; i < 4; ++i) a[i] = reduceLogArgument(hs[i]), entry[i] = &kLog[a[i].index];
-  const LaneQuad zh = quadOf(a[0].z.hi, a[1].z.hi, a[2].z.hi, a[3].z.hi);
-  const LogTimes<LaneQuad> t = logTimes<LaneQuad, FusedProducts>(
-      zh, quadOf(a[0].z.lo, a[1].z.lo, a[2].z.lo, a[3].z.lo),
-      quadOf(static_cast<double>(a[0].exponent), static_cast<double>(a[1].exponent),
-             static_cast<double>(a[2].exponent), static_cast<double>(a[3].exponent)),
-      quadOf(entry[0]->minusLogR[0], entry[1]->minusLogR[0], entry[2]->minusLogR[0], entry[3]->minusLogR[0]),
-      quadOf(entry[0]->minusLogR[1], entry[1]->minusLogR[1], entry[2]->minusLogR[1], entry[3]->minusLogR[1]), y);
+  const QuadLogArgument a = reduceLogArgumentQuad(h);
+  const LogTimes<LaneQuad> t =
+      logTimes<LaneQuad, FusedProducts>(a.zh, a.zl, a.exponent, a.minusLogR0, a.minusLogR1, y);
   const ExpArgument<LaneQuad> e = reduceExpArgument(t);
-  double kd[4];
-  storeQuad(kd, e.kd);
-  int k[4], j[4];
-  const double *coarse[4], *fine[4];
-  for (int i = 0; i < 4; ++i) {
-    k[i] = static_cast<int>(kd[i]), j[i] = k[i] & 1023;
-    coarse[i] = kExp2Coarse[j[i] >> 5], fine[i] = kExp2Fine[j[i] & 31];
-  }
+  // k from the bits of kd + 1.5 · 2^52 as above; j = k mod 1024 and the
+  // result's scale 2^((k − j)/1024) made from its bit pattern.
+  const QuadWords roundBits = wordsOf(quadOf(kRoundToInteger, kRoundToInteger, kRoundToInteger, kRoundToInteger));
+  const QuadWords k = wordsOf(e.kd + kRoundToInteger) - roundBits;
+  const QuadWords j = k & words(1023);
+  const QuadWords coarse = (j >> 5) << 1, fine = (j & words(31)) << 1;
   const DDOf<LaneQuad> result = expResult<LaneQuad, FusedProducts>(
-      e, quadOf(coarse[0][0], coarse[1][0], coarse[2][0], coarse[3][0]),
-      quadOf(coarse[0][1], coarse[1][1], coarse[2][1], coarse[3][1]),
-      quadOf(fine[0][0], fine[1][0], fine[2][0], fine[3][0]), quadOf(fine[0][1], fine[1][1], fine[2][1], fine[3][1]));
-  double hi[4], lo[4], err[4], ys[4];
-  storeQuad(hi, result.hi), storeQuad(lo, result.lo), storeQuad(err, fastPathError(y, zh, t.p.hi)), storeQuad(ys, y);
+      e, gatherFrom(&kExp2Coarse[0][0], coarse), gatherFrom(&kExp2Coarse[0][1], coarse),
+      gatherFrom(&kExp2Fine[0][0], fine), gatherFrom(&kExp2Fine[0][1], fine));
+  const LaneQuad scale = quadOfWords(((k - j) << 42) + words(0x3ff0000000000000LL));
+  // roundApprox lane by lane: where both ends of the error interval round
+  // alike, so does the exact value.
+  const LaneQuad err = fastPathError(y, a.zh, t.p.hi) * result.hi;
+  const LaneQuad up = result.hi + (result.lo + err);
+  const LaneQuad down = result.hi + (result.lo - err);
+  storeQuad(reach, 1.0 - up * scale);
+  const int decided = equalLanes(up, down);
+  if (decided == 0xf) return;
+  double hs[4], ys[4];
+  storeQuad(hs, h), storeQuad(ys, y);
   for (int i = 0; i < 4; ++i)
-    reach[i] = 1.0 - roundedPower({hi[i], lo[i], (k[i] - j[i]) / 1024, err[i]}, hs[i], ys[i]);
+    if (!(decided & (1 << i))) reach[i] = 1.0 - powerSlow(hs[i], ys[i]);
 }
 
 // A run of reaches two at a time, and a lone last one.

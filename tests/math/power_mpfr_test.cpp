@@ -279,7 +279,9 @@ TEST(CurveReach, FusedPairedFormGivesTheBitsOfSingleCalls) {
 // a time and then one), gliding as the engine's rates do (every frame new,
 // from above saturation down across it and back), and rates at random and
 // among edge values, so that groups of four mix saturated lanes, lanes beyond
-// the paired range and lanes within it.
+// the paired range and lanes within it; and rates whose fast path cannot
+// decide the rounding (found by search; for the last four the reach from the
+// fast path's upper bound would be wrong), in each place of a group.
 using ReachRun = void (*)(const double*, double*, int);
 
 void checkReachRuns(ReachRun run, const char* name) {
@@ -306,6 +308,16 @@ void checkReachRuns(ReachRun run, const char* name) {
     for (int i = 0; i < n; ++i) c[i] = (a.bits() % 3 == 0) ? edges[a.bits() % 9] : a.uniform(0.1415, 1.0);
     check(c, n, "with edges");
   }
+  const double undecided[] = {0x1.85ab8d287ef1ap-1, 0x1.410b3bfe2e202p-1, 0x1.c216cd2773d84p-1,
+                              0x1.662c935630e4ap-1, 0x1.d3771091b5c86p-2, 0x1.17f5b6502624ep-1,
+                              0x1.c638a724debfcp-1, 0x1.e3f6bc5668beep-1, 0x1.de5d49847253p-1,
+                              0x1.f278282b9f7cep-1};
+  for (double hard : undecided)
+    for (int n = 1; n <= 9; ++n)
+      for (int at = 0; at < n; ++at) {
+        for (int i = 0; i < n; ++i) c[i] = i == at ? hard : a.uniform(0.1415, 1.0);
+        check(c, n, "undecided");
+      }
 }
 
 TEST(CurveReach, RunsGiveTheBitsOfSingleCalls) { checkReachRuns(curveReachRun, "curveReachRun"); }
