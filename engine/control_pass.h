@@ -177,7 +177,8 @@ class ControlPass {
     const Glided g = {run.cutoff(), run.reach(), run.over(), run.under(), run.meltdown(), run.drive(), run.output()};
     constexpr int32_t kAhead = 8;
     int32_t ahead = 0;
-    for (; ahead < kAhead && ahead < count; ahead += 2) stepAt<kKnown, kReachesAhead>(run, g, lines, ahead, ahead + 1 < count);
+    for (; ahead < kAhead && ahead < count; ahead += 2)
+      stepAt<kKnown, kReachesAhead>(run, g, lines, ahead, ahead + 1 < count);
     int32_t j = 0;
     for (; ahead + 1 < count; j += 2, ahead += 2) {
       stepAt<kKnown, kReachesAhead>(run, g, lines, ahead, true);
