@@ -146,7 +146,9 @@ class ControlPass {
     remaining_ = pairOf(firstRemaining, firstRemaining - 1.0);
     const GlideLines lines = glideLines(constants_);
     const EngineState& s = *constants_.state;
-    if (CurveReachCache<Math>::glidesAbove(s.cutoffStart, s.cutoffEnd)) {
+    // Laid out as the rarer case: steady calls keep the straight path, and a
+    // gliding run's reaches outweigh a missed prediction.
+    if (__builtin_expect(CurveReachCache<Math>::glidesAbove(s.cutoffStart, s.cutoffEnd), 0)) {
       reachesAhead(run, lines, count);
       stepsAndWeights<false, true>(run, count, &lines);
       return;
