@@ -33,11 +33,11 @@ KELDARRO_ALWAYS_INLINE StereoValue clipAndStageB(ChainState& s, const PassConsta
 
 // The whole frame from its guarded input: the values the output stage
 // receives, with a channel that overflowed cleared after its frame (and
-// `overflowed` set).
-template <int32_t kRun>
-KELDARRO_ALWAYS_INLINE StereoValue chainFrame(ChainState& chain, const PassConstants& b,
-                                              const ControlRun<kRun>& control, int32_t j, StereoValue x,
-                                              bool& overflowed) {
+// `overflowed` set). Frame j's control values come from `control`: a run's
+// (ControlRun) or a short call's single frame (FrameControl, short_call.h).
+template <typename Control>
+KELDARRO_ALWAYS_INLINE StereoValue chainFrame(ChainState& chain, const PassConstants& b, const Control& control,
+                                              int32_t j, StereoValue x, bool& overflowed) {
   const StereoValue mix = resampleAndMix(chain, control, j, x);
   StereoValue z = clipAndStageB(chain, b, control.output()[j], blockAndStageA(chain, b, mix));
   const StereoMask finite = isFinite(z);

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "engine/block_setup.h"
+#include "engine/curve_resampler.h"
 #include "engine/engine_state.h"
 #include "engine/glide_cache.h"
+#include "engine/math_policies.h"
 #include "engine/parameters.h"
 #include "engine/seed_draw.h"
 
@@ -51,6 +53,11 @@ class Engine {
   EngineState state_;
   SetupCache setupCache_;
   GlideCache glideCache_;
+  // The curve reaches that short calls (see short_call.h) worked out, kept
+  // for the next ones, in the encoding's own form: only the one chosen at
+  // construction is used.
+  CurveReachCache<BaselineMath> shortCallReachSse2_;
+  CurveReachCache<FusedMath> shortCallReachVex_;
   float sampleRate_ = 44100.0f;
   bool fusedEncoding_;
 

@@ -13,10 +13,10 @@
 namespace keldarro {
 
 // The first half of a frame: the resampler's step, the curve, the mix and
-// the drive. Returns what the DC blocker receives.
-template <int32_t kRun>
-KELDARRO_ALWAYS_INLINE StereoValue resampleAndMix(ChainState& s, const ControlRun<kRun>& k, int32_t j,
-                                                  StereoValue x) {
+// the drive, with frame j's control values from `k` (a ControlRun, or a
+// short call's FrameControl). Returns what the DC blocker receives.
+template <typename Control>
+KELDARRO_ALWAYS_INLINE StereoValue resampleAndMix(ChainState& s, const Control& k, int32_t j, StereoValue x) {
   resampleStep(s, k, j, x);
   const StereoValue curve = bezier(s, k.curve(j));
   StereoValue mix = (x - curve) * both(k.over()[j]) + curve * both(k.under()[j]);

@@ -1,0 +1,192 @@
+// A short call: fewer than kShortCallFrames frames. Here the run passes'
+// fixed cost (the glide cache's check, the run buffers, the filter pass's
+// lead-in and wind-down, the flush report) outweighs what they gain, while
+// the frame form taken frame after frame is held by each frame's long chain
+// of dependent operations (the cubes, the curve, the stages, the clipper):
+// too long for the CPU to overlap one frame with the next. So a short call
+// goes through four small loops over its frames, each in the frame form's
+// operations: the control values, the guard with the mix, the blocker and
+// the filters, the output. Each loop's frames wait on one another only
+// through short recursions, so the CPU works on several at once. The values
+// are those of chainFrame frame after frame; where an output is not finite,
+// the call goes again frame by frame in chainFrame itself, which clears the
+// overflowed channel as it goes.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/block_setup.h"
+#include "engine/chain.h"
+#include "engine/curve_resampler.h"
+#include "engine/dither.h"
+#include "engine/engine_state.h"
+#include "engine/input_guard.h"
+#include "engine/paired_cube.h"
+#include "engine/pass_constants.h"
+#include "engine/stereo_value.h"
+
+namespace keldarro {
+
+// Calls shorter than this take the short way. Measured where the two ways
+// cost the same per frame, in both encodings and on both paths.
+constexpr int32_t kShortCallFrames = 3;
+
+// The control values of a short call's frames, read by resampleAndMix and
+// chainFrame as they read a ControlRun's: the glided values, the take flags
+// and the curve weights.
+template <int32_t kCapacity>
+struct ShortControl {
+  double cutoffs[kCapacity], meltdowns[kCapacity], overs[kCapacity], unders[kCapacity], drives[kCapacity],
+      outputs[kCapacity];
+  double t[kCapacity], q[kCapacity], q2[kCapacity], q3[kCapacity], t3[kCapacity];
+  uint8_t take[kCapacity];
+
+  const double* cutoff() const { return cutoffs; }
+  const double* meltdown() const { return meltdowns; }
+  const double* over() const { return overs; }
+  const double* under() const { return unders; }
+  const double* drive() const { return drives; }
+  const double* output() const { return outputs; }
+  KELDARRO_ALWAYS_INLINE CurveWeights curve(int32_t j) const {
+    return {both(t[j]), both(q[j]), both(q2[j]), both(q3[j]), both(t3[j])};
+  }
+};
+
+// What the loops of a call of kFrames frames hand on to each other.
+template <int32_t kFrames>
+struct ShortCallValues {
+  ShortControl<kFrames> control;
+  StereoValue guarded[kFrames];
+  GeneratorPair generators[kFrames];  // each frame's, stepped: the dither's
+  StereoValue mixes[kFrames];
+  StereoValue outputs[kFrames];  // what the output stage receives
+};
+
+// Frame j's control values, in a call of kFrames frames, as the control
+// pass forms them lane by lane (ControlPass::pairAt, phaseAt, candidatesAt,
+// settleAt): each glided value w · end + f · start with f = remaining /
+// frames, the reach of the glided rate, the phase step, and the correctly
+// rounded cubes q³ and t³ side by side in one register. The frame count is
+// the call's, so f is a constant that the compiler rounds as the division
+// would.
+template <int32_t kFrames, typename Math>
+KELDARRO_ALWAYS_INLINE void shortControlAt(ShortControl<kFrames>& k, int32_t j, const EngineState& s,
+                                           StereoValue& phase, CurveReachCache<Math>& reachOf) {
+  const double f = static_cast<double>(kFrames - 1 - j) / static_cast<double>(kFrames);
+  const double w = 1.0 - f;
+  const double c = w * s.cutoffEnd + f * s.cutoffStart;
+  k.cutoffs[j] = c;
+  k.overs[j] = w * s.overEnd + f * s.overStart;
+  k.unders[j] = w * s.underEnd + f * s.underStart;
+  k.meltdowns[j] = w * s.meltdownEnd + f * s.meltdownStart;
+  k.drives[j] = w * s.driveEnd + f * s.driveStart;
+  k.outputs[j] = w * s.outputEnd + f * s.outputStart;
+  const double t = phaseStep<Math>(phase, c, reachOf(c), k.take[j]);
+  const double q = 1.0 - t;
+  const StereoValue cubes = cubePair(pairOf(q, t));
+  k.t[j] = t, k.q[j] = q, k.q2[j] = q * q, k.q3[j] = leftOf(cubes), k.t3[j] = rightOf(cubes);
+}
+
+// The guard on the generators before the frame's step (guardInput), the
+// generators' step, and the resampler with the mix. Every input is read
+// here, before any output is written: the host may process in place.
+template <int32_t kFrames, typename Sample>
+KELDARRO_ALWAYS_INLINE void guardAndMixShort(ChainState& chain, ShortCallValues<kFrames>& v, const Sample* inL,
+                                             const Sample* inR) {
+  for (int32_t j = 0; j < kFrames; ++j) {
+    const StereoValue x = guardInput(pairOf(static_cast<double>(inL[j]), static_cast<double>(inR[j])),
+                                     chain.generators);
+    chain.generators = xorshiftStep(chain.generators);
+    v.guarded[j] = x;
+    v.generators[j] = chain.generators;
+    v.mixes[j] = resampleAndMix(chain, v.control, j, x);
+  }
+}
+
+// One stage as a short call's filter loop takes it: the frame form's step
+// (stepHistory) with a0 times each of its last two inputs kept from the
+// frames that formed them, instead of formed anew: the same products, one
+// multiplication a frame instead of three.
+struct CarriedStage {
+  StageHistory history;
+  StereoValue scaled1, scaled2;  // a0 · in1, a0 · in2
+
+  KELDARRO_ALWAYS_INLINE CarriedStage(const StageCoefficients& k, const StageHistory& h)
+      : history(h), scaled1(k.a0 * h.in1), scaled2(k.a0 * h.in2) {}
+
+  KELDARRO_ALWAYS_INLINE StereoValue step(const StageCoefficients& k, StereoValue in) {
+    const StereoValue now = k.a0 * in;
+    StageOutputs o = outputsOf(history);
+    const StereoValue out = stageStep(k, o, {now, scaled1, scaled2});
+    history = {in, history.in1, o.out1, o.out2};
+    scaled2 = scaled1, scaled1 = now;
+    return out;
+  }
+};
+
+// The DC blocker, stage A, the soft clipper, stage B and the output gain,
+// as chainFrame takes them, flushes and all. Returns whether every output
+// is finite: where one is not, chainFrame would have cleared its channel.
+template <int32_t kFrames>
+KELDARRO_ALWAYS_INLINE bool filterShort(ChainState& chain, const PassConstants& b, ShortCallValues<kFrames>& v) {
+  CarriedStage stageA(b.stages, chain.stageA), stageB(b.stages, chain.stageB);
+  StereoMask finite = isFinite(both(0.0));
+  for (int32_t j = 0; j < kFrames; ++j) {
+    const StereoValue y = stageA.step(b.stages, dcBlock(chain.dcState, v.mixes[j], b));
+    const StereoValue z = applyOutputGain(stageB.step(b.stages, softClip(y)), v.control.outputs[j]);
+    finite = finite & isFinite(z);
+    v.outputs[j] = z;
+  }
+  chain.stageA = stageA.history;
+  chain.stageB = stageB.history;
+  return allLanes(finite);
+}
+
+// The call again frame by frame from the engine state, as it still is, on
+// the inputs as guarded: the overflowed channels restart clean after their
+// frame. The generators stay where the guard left them.
+template <int32_t kFrames>
+__attribute__((noinline)) void replayShortCall(ChainState& chain, const EngineState& state, const PassConstants& b,
+                                               ShortCallValues<kFrames>& v) {
+  const GeneratorPair generators = chain.generators;
+  copyChain(loadChain(state), chain);
+  chain.generators = generators;
+  for (int32_t j = 0; j < kFrames; ++j) {
+    bool overflowed;
+    v.outputs[j] = chainFrame(chain, b, v.control, j, v.guarded[j], overflowed);
+  }
+}
+
+// The whole call of kFrames frames. `reachOf` lives from call to call: a
+// steady rate's reach is then worked out once, not once a call.
+template <int32_t kFrames, typename Math, typename Sample>
+KELDARRO_ALWAYS_INLINE void shortCallOf(EngineState& state, const CallSetup& setup, CurveReachCache<Math>& reachOf,
+                                        const Sample* const* inputs, Sample* const* outputs) {
+  const PassConstants constants = passConstants(state, setup);
+  ShortCallValues<kFrames> v;
+  StereoValue phase = leftOnly(state.phase);
+  for (int32_t j = 0; j < kFrames; ++j) shortControlAt(v.control, j, state, phase, reachOf);
+  ChainState chain = loadChain(state);
+  guardAndMixShort(chain, v, inputs[0], inputs[1]);
+  if (!filterShort(chain, constants, v)) replayShortCall(chain, state, constants, v);
+  for (int32_t j = 0; j < kFrames; ++j)
+    storeSteppedFrame<Math>(v.outputs[j], v.generators[j], outputs[0][j], outputs[1][j]);
+  chain.phase = leftOf(phase);
+  storeChain(chain, state);
+}
+
+// A call of 1 to kShortCallFrames − 1 frames, in the copy of the code for
+// its frame count: each copy's loops are unrolled whole, its glide fractions
+// constants.
+template <typename Math, typename Sample>
+KELDARRO_ALWAYS_INLINE void processShortCall(EngineState& state, const CallSetup& setup,
+                                             CurveReachCache<Math>& reachOf, const Sample* const* inputs,
+                                             Sample* const* outputs, int32_t frames) {
+  static_assert(kShortCallFrames == 3, "a copy for each frame count below kShortCallFrames");
+  if (frames == 1)
+    shortCallOf<1>(state, setup, reachOf, inputs, outputs);
+  else
+    shortCallOf<2>(state, setup, reachOf, inputs, outputs);
+}
+
+}  // namespace keldarro
