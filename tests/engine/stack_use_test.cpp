@@ -109,8 +109,9 @@ void runOnSmallThread(Job& job) {
 }
 #endif
 
-// The calls of one path: music in short and long calls, silence long
-// enough for the flushes, and an output gain that overflows.
+// The calls of one path: music in short and long calls (one and two frames
+// take the short way, short_call.h), silence long enough for the flushes,
+// and an output gain that overflows in long and short calls.
 template <typename Sample>
 void processEveryWay(Engine& engine, const testing::Stereo<Sample>& music, const testing::Stereo<Sample>& silence,
                      const testing::Stereo<Sample>& loud, testing::Stereo<Sample>& out) {
@@ -122,12 +123,14 @@ void processEveryWay(Engine& engine, const testing::Stereo<Sample>& music, const
     else
       engine.processDoubleReplacing(ins, outs, frames, 44100.0f);
   };
-  for (int32_t frames : {1, 16, 31, 32, 300, 512, 513, 4096}) call(music, frames);
+  for (int32_t frames : {1, 2, 3, 16, 31, 32, 300, 512, 513, 4096}) call(music, frames);
   for (int i = 0; i < 8; ++i) call(silence, 4096);
   engine.parameters().output.store(3e38f);
   engine.parameters().drive.store(1.0f);
   call(loud, 4096);
   call(loud, 16);
+  call(loud, 2);
+  call(loud, 1);
   engine.parameters().output.store(1.0f);
   engine.parameters().drive.store(0.1f);
   call(music, 4096);
@@ -137,7 +140,9 @@ template <typename Sample>
 std::size_t stackOfCalls() {
   auto engine = testing::makeEngine();
   const auto music = testing::testSignal<Sample>(4096);
-  const testing::Stereo<Sample> silence(4096), loud(4096, Sample(3e38f));
+  // Loud enough to overflow the chain (in doubles, past the drive) and take
+  // the replay frame by frame.
+  const testing::Stereo<Sample> silence(4096), loud(4096, Sample(sizeof(Sample) == 8 ? 1e308 : 3e38));
   testing::Stereo<Sample> out(4096);
   Job job;
   job.work = [&] { processEveryWay(*engine, music, silence, loud, out); };
