@@ -27,8 +27,11 @@
 
 namespace keldarro {
 
-// Calls shorter than this take the short way. Measured where the two ways
-// cost the same per frame, in both encodings and on both paths.
+// Calls shorter than this take the short way. For one and two frames it
+// takes less time than the passes in both encodings and on both paths; at
+// sixteen the passes take half the time it does, and by instruction counts
+// the two meet near four frames. Each frame count below this has a copy of
+// the code of its own.
 constexpr int32_t kShortCallFrames = 3;
 
 // The control values of a short call's frames, read by resampleAndMix and
