@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/block_setup.h"
 #include "engine/chain.h"
@@ -21,6 +22,7 @@
 #include "engine/dither.h"
 #include "engine/engine_state.h"
 #include "engine/input_guard.h"
+#include "engine/math_policies.h"
 #include "engine/paired_cube.h"
 #include "engine/pass_constants.h"
 #include "engine/stereo_value.h"
@@ -65,13 +67,12 @@ struct ShortCallValues {
   StereoValue outputs[kFrames];  // what the output stage receives
 };
 
-// Frame j's control values, in a call of kFrames frames, as the control
-// pass forms them lane by lane (ControlPass::pairAt, phaseAt, candidatesAt,
-// settleAt): each glided value w · end + f · start with f = remaining /
-// frames, the reach of the glided rate, the phase step, and the correctly
-// rounded cubes q³ and t³ side by side in one register. The frame count is
-// the call's, so f is a constant that the compiler rounds as the division
-// would.
+// Frame j's control values but the cubes, in a call of kFrames frames, as
+// the control pass forms them lane by lane (ControlPass::pairAt, phaseAt,
+// candidatesAt): each glided value w · end + f · start with f = remaining /
+// frames, the reach of the glided rate, the phase step, t, q and q². The
+// frame count is the call's, so f is a constant that the compiler rounds as
+// the division would.
 template <int32_t kFrames, typename Math>
 KELDARRO_ALWAYS_INLINE void shortControlAt(ShortControl<kFrames>& k, int32_t j, const EngineState& s,
                                            StereoValue& phase, CurveReachCache<Math>& reachOf) {
@@ -86,8 +87,32 @@ KELDARRO_ALWAYS_INLINE void shortControlAt(ShortControl<kFrames>& k, int32_t j, 
   k.outputs[j] = w * s.outputEnd + f * s.outputStart;
   const double t = phaseStep<Math>(phase, c, reachOf(c), k.take[j]);
   const double q = 1.0 - t;
-  const StereoValue cubes = cubePair(pairOf(q, t));
-  k.t[j] = t, k.q[j] = q, k.q2[j] = q * q, k.q3[j] = leftOf(cubes), k.t3[j] = rightOf(cubes);
+  k.t[j] = t, k.q[j] = q, k.q2[j] = q * q;
+}
+
+// The correctly rounded cubes q³ and t³ of every frame. The SSE2 code takes
+// a lone frame's two in one paired cube; otherwise the cubes go two frames
+// at a time as the control pass takes them (Math's cubeCandidates and
+// settleCubes: in the VEX code one four-lane fused cube), a lone frame
+// beside t = q = 0.5 as there. The same values every way.
+template <typename Math, int32_t kFrames>
+KELDARRO_ALWAYS_INLINE void shortCubes(ShortControl<kFrames>& k) {
+  if constexpr (kFrames == 1 && std::is_same_v<Math, BaselineMath>) {
+    const StereoValue cubes = cubePair(pairOf(k.q[0], k.t[0]));
+    k.q3[0] = leftOf(cubes), k.t3[0] = rightOf(cubes);
+  } else {
+    for (int32_t j = 0; j < kFrames; j += 2) {
+      const bool second = j + 1 < kFrames;
+      const StereoValue q = pairOf(k.q[j], second ? k.q[j + 1] : 0.5);
+      const StereoValue t = pairOf(k.t[j], second ? k.t[j + 1] : 0.5);
+      alignas(32) double parts[8];
+      StereoValue q3, t3;
+      Math{}.cubeCandidates(q, t, parts);
+      Math{}.settleCubes(q, t, parts, q3, t3);
+      k.q3[j] = leftOf(q3), k.t3[j] = leftOf(t3);
+      if (second) k.q3[j + 1] = rightOf(q3), k.t3[j + 1] = rightOf(t3);
+    }
+  }
 }
 
 // The guard on the generators before the frame's step (guardInput), the
@@ -169,6 +194,7 @@ KELDARRO_ALWAYS_INLINE void shortCallOf(EngineState& state, const CallSetup& set
   ShortCallValues<kFrames> v;
   StereoValue phase = leftOnly(state.phase);
   for (int32_t j = 0; j < kFrames; ++j) shortControlAt(v.control, j, state, phase, reachOf);
+  shortCubes<Math>(v.control);
   ChainState chain = loadChain(state);
   guardAndMixShort(chain, v, inputs[0], inputs[1]);
   if (!filterShort(chain, constants, v)) replayShortCall(chain, state, constants, v);
