@@ -105,7 +105,9 @@ KELDARRO_ALWAYS_INLINE void shortCubes(ShortControl<kFrames>& k) {
       const bool second = j + 1 < kFrames;
       const StereoValue q = pairOf(k.q[j], second ? k.q[j + 1] : 0.5);
       const StereoValue t = pairOf(k.t[j], second ? k.t[j + 1] : 0.5);
-      alignas(32) double parts[8];
+      // Read and written unaligned: 64-bit Windows compilers do not realign
+      // the stack to 32 bytes.
+      double parts[8];
       StereoValue q3, t3;
       Math{}.cubeCandidates(q, t, parts);
       Math{}.settleCubes(q, t, parts, q3, t3);
