@@ -153,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(Encodings, FrameOrderIn, ::testing::Values(Encoding::kS
 
 // Calls with the same glide pairs and frame count take their glided values
 // from the call before; a new count, a moved parameter or a call too long to
-// keep must not.
+// keep must not. Short calls (one and two frames) between them leave the
+// kept values alone, and keep the reach of a rate that does not saturate
+// from call to call.
 TEST_P(FrameOrderIn, KeptGlidesMatchFrameByFrame) {
   auto engine = makeEngine();
   EngineState state = engine->state();
@@ -164,7 +166,9 @@ TEST_P(FrameOrderIn, KeptGlidesMatchFrameByFrame) {
     float cutoff;
   } calls[] = {{64, 0.9f}, {64, 0.9f}, {64, 0.9f}, {64, 0.9f}, {33, 0.9f}, {64, 0.9f}, {64, 0.9f},
                {64, 0.3f}, {64, 0.3f}, {64, 0.3f}, {600, 0.3f}, {600, 0.3f}, {512, 0.3f}, {512, 0.3f},
-               {512, 0.3f}, {1, 0.3f},  {1, 0.3f},  {0, 0.3f},  {1, 0.3f},  {64, 0.3f}};
+               {512, 0.3f}, {1, 0.3f},  {1, 0.3f},  {0, 0.3f},  {1, 0.3f},  {64, 0.3f}, {2, 0.3f},
+               {64, 0.3f},  {1, 0.9f},  {1, 0.9f},  {2, 0.9f},  {2, 0.9f},  {64, 0.9f}, {1, 0.9f},
+               {64, 0.9f}};
   for (size_t call = 0; call < std::size(calls); ++call) {
     engine->parameters().set(kParamCutoff, calls[call].cutoff);
     params.set(kParamCutoff, calls[call].cutoff);
