@@ -29,30 +29,13 @@ CallBuffers* runBuffersIn(unsigned char* room) {
 // code.
 constexpr int32_t kLeapFrom = 32;
 
-// What a call's frames go through besides its setup: the engine's pieces
-// and the short calls' reaches in the encoding's form.
-template <typename Math>
-struct CallPieces {
-  EngineState& state;
-  GlideCache& glides;
-  CallBuffers& buffers;
-  CurveReachCache<Math>& shortCallReach;
-};
-
-// The copy of the frames' code for the call: the frame-by-frame one for a
-// short call, the leaping one for a long call of the 64-bit path, else the
-// stepping one.
+// The copy of the frames' code for the call: the leaping one for a long
+// call of the 64-bit path, else the stepping one.
 template <typename Math, typename Sample>
-KELDARRO_ALWAYS_INLINE void processFramesLeapingOrNot(const CallPieces<Math>& pieces, const CallSetup& setup,
+KELDARRO_ALWAYS_INLINE void processFramesLeapingOrNot(EngineState& state, const CallSetup& setup,
+                                                      GlideCache& glides, CallBuffers& buffers,
                                                       const Sample* const* inputs, Sample* const* outputs,
                                                       int32_t sampleFrames) {
-  EngineState& state = pieces.state;
-  GlideCache& glides = pieces.glides;
-  CallBuffers& buffers = pieces.buffers;
-  if (sampleFrames < kShortCallFrames) {
-    processShortCall(state, setup, pieces.shortCallReach, inputs, outputs, sampleFrames);
-    return;
-  }
   constexpr bool kLeapable = sizeof(Sample) == sizeof(double);
   if (kLeapable && sampleFrames >= kLeapFrom)
     processFrames<Math, kLeapable>(state, setup, glides, buffers, inputs, outputs, sampleFrames);
@@ -72,10 +55,11 @@ KELDARRO_ALWAYS_INLINE void processFramesLeapingOrNot(const CallPieces<Math>& pi
 // results are correctly rounded either way: contraction stays off for the
 // whole build.
 template <typename Sample>
-__attribute__((noinline)) void processFramesSse2(const CallPieces<BaselineMath>& pieces, const CallSetup& setup,
+__attribute__((noinline)) void processFramesSse2(EngineState& state, const CallSetup& setup,
+                                                 GlideCache& glides, CallBuffers& buffers,
                                                  const Sample* const* inputs, Sample* const* outputs,
                                                  int32_t sampleFrames) {
-  processFramesLeapingOrNot(pieces, setup, inputs, outputs, sampleFrames);
+  processFramesLeapingOrNot<BaselineMath>(state, setup, glides, buffers, inputs, outputs, sampleFrames);
 }
 
 // clang takes the target as one string and knows no vector width per
@@ -87,11 +71,27 @@ __attribute__((noinline)) void processFramesSse2(const CallPieces<BaselineMath>&
 #endif
 
 template <typename Sample>
-__attribute__((noinline, KELDARRO_VEX_TARGET)) void processFramesVex(const CallPieces<FusedMath>& pieces,
-                                                                     const CallSetup& setup,
-                                                                     const Sample* const* inputs,
-                                                                     Sample* const* outputs, int32_t sampleFrames) {
-  processFramesLeapingOrNot(pieces, setup, inputs, outputs, sampleFrames);
+__attribute__((noinline, KELDARRO_VEX_TARGET)) void processFramesVex(
+    EngineState& state, const CallSetup& setup, GlideCache& glides, CallBuffers& buffers,
+    const Sample* const* inputs, Sample* const* outputs, int32_t sampleFrames) {
+  processFramesLeapingOrNot<FusedMath>(state, setup, glides, buffers, inputs, outputs, sampleFrames);
+}
+
+// A short call (short_call.h) in each encoding, apart from the passes' code:
+// it needs none of their registers saved, nor their stack frame.
+template <typename Sample>
+__attribute__((noinline)) void shortCallSse2(EngineState& state, const CallSetup& setup,
+                                             CurveReachCache<BaselineMath>& reach, const Sample* const* inputs,
+                                             Sample* const* outputs, int32_t sampleFrames) {
+  processShortCall(state, setup, reach, inputs, outputs, sampleFrames);
+}
+
+template <typename Sample>
+__attribute__((noinline, KELDARRO_VEX_TARGET)) void shortCallVex(EngineState& state, const CallSetup& setup,
+                                                                 CurveReachCache<FusedMath>& reach,
+                                                                 const Sample* const* inputs, Sample* const* outputs,
+                                                                 int32_t sampleFrames) {
+  processShortCall(state, setup, reach, inputs, outputs, sampleFrames);
 }
 
 bool vexAvailable() {
@@ -118,13 +118,18 @@ void Engine::process(const Sample* const* inputs, Sample* const* outputs, int32_
   if (isUsableSampleRate(sampleRate)) sampleRate_ = sampleRate;
   const CallSetup setup = setupBlock(state_, params_, sampleRate_, sampleFrames, setupCache_);
   if (sampleFrames <= 0) return;
+  if (sampleFrames < kShortCallFrames) {
+    if (fusedEncoding_)
+      shortCallVex(state_, setup, shortCallReachVex_, inputs, outputs, sampleFrames);
+    else
+      shortCallSse2(state_, setup, shortCallReachSse2_, inputs, outputs, sampleFrames);
+    return;
+  }
   CallBuffers& buffers = *std::launder(runBuffersIn(runBuffers_));
   if (fusedEncoding_)
-    processFramesVex(CallPieces<FusedMath>{state_, glideCache_, buffers, shortCallReachVex_}, setup, inputs, outputs,
-                     sampleFrames);
+    processFramesVex(state_, setup, glideCache_, buffers, inputs, outputs, sampleFrames);
   else
-    processFramesSse2(CallPieces<BaselineMath>{state_, glideCache_, buffers, shortCallReachSse2_}, setup, inputs,
-                      outputs, sampleFrames);
+    processFramesSse2(state_, setup, glideCache_, buffers, inputs, outputs, sampleFrames);
 }
 
 void Engine::processReplacing(const float* const* inputs, float* const* outputs,

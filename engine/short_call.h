@@ -29,11 +29,13 @@
 
 namespace keldarro {
 
-// Calls shorter than this take the short way. For one and two frames it
-// takes less time than the passes in both encodings and on both paths; at
-// sixteen the passes take half the time it does, and by instruction counts
-// the two meet near four frames. Each frame count below this has a copy of
-// the code of its own.
+// Calls shorter than this take the short way. Measured against the passes:
+// at one and two frames it takes less time in both encodings and on both
+// paths; from six frames on more (at sixteen twice as much). Copies for
+// three and four frames took about as much time as the passes with the
+// Cutoff steady and less with it moving, but made the two-frame calls
+// slower: those counts are left to the passes. Each frame count below this
+// has a copy of the code of its own.
 constexpr int32_t kShortCallFrames = 3;
 
 // The control values of a short call's frames, read by resampleAndMix and

@@ -168,7 +168,7 @@ TEST_P(FrameOrderIn, KeptGlidesMatchFrameByFrame) {
                {64, 0.3f}, {64, 0.3f}, {64, 0.3f}, {600, 0.3f}, {600, 0.3f}, {512, 0.3f}, {512, 0.3f},
                {512, 0.3f}, {1, 0.3f},  {1, 0.3f},  {0, 0.3f},  {1, 0.3f},  {64, 0.3f}, {2, 0.3f},
                {64, 0.3f},  {1, 0.9f},  {1, 0.9f},  {2, 0.9f},  {2, 0.9f},  {64, 0.9f}, {1, 0.9f},
-               {64, 0.9f}};
+               {64, 0.9f},  {3, 0.9f},  {4, 0.9f},  {4, 0.9f},  {3, 0.3f},  {4, 0.3f},  {64, 0.3f}};
   for (size_t call = 0; call < std::size(calls); ++call) {
     engine->parameters().set(kParamCutoff, calls[call].cutoff);
     params.set(kParamCutoff, calls[call].cutoff);

@@ -123,14 +123,13 @@ void processEveryWay(Engine& engine, const testing::Stereo<Sample>& music, const
     else
       engine.processDoubleReplacing(ins, outs, frames, 44100.0f);
   };
-  for (int32_t frames : {1, 2, 3, 16, 31, 32, 300, 512, 513, 4096}) call(music, frames);
+  for (int32_t frames : {1, 2, 3, 4, 5, 16, 31, 32, 300, 512, 513, 4096}) call(music, frames);
   for (int i = 0; i < 8; ++i) call(silence, 4096);
   engine.parameters().output.store(3e38f);
   engine.parameters().drive.store(1.0f);
   call(loud, 4096);
   call(loud, 16);
-  call(loud, 2);
-  call(loud, 1);
+  for (int32_t frames : {4, 3, 2, 1}) call(loud, frames);
   engine.parameters().output.store(1.0f);
   engine.parameters().drive.store(0.1f);
   call(music, 4096);
