@@ -169,8 +169,9 @@ const Scenario kScenarios[] = {
     {"an overflow burst", 44100.0f, {512, 64, 7, 4096, 1, 512}, Input::kBurst, Settings::kLoud, false},
     {"outputs past the float range", 44100.0f, {512, 64, 7, 512}, Input::kMusic, Settings::kBeyondFloat, false},
     {"in place", 96000.0f, {512, 7, 4096, 1, 64}, Input::kNonFinite, Settings::kMoving, true},
-    // Calls shorter than kShortCallFrames go frame by frame (short_call.h),
-    // between longer ones that go through the passes.
+    // Calls shorter than kShortCallFrames take the short way (short_call.h),
+    // between a few frames more through the passes' short runs and longer
+    // calls.
     {"short calls of 1 to 8 frames", 44100.0f, {1, 2, 3, 4, 5, 6, 7, 8, 64, 1, 1, 2, 7, 8, 9, 3, 512, 5},
      Input::kMusic, Settings::kMoving, false},
     {"short calls on silence", 48000.0f, {1, 2, 3, 4, 5, 6, 7, 8, 4096, 1, 6, 1, 2, 3}, Input::kSilence,
