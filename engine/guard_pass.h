@@ -306,7 +306,7 @@ KELDARRO_ALWAYS_INLINE GeneratorPair guardChains(const GeneratorPair* starts, in
 
 // The eight chains four to a register, in the VEX encoding: each of the
 // 256-bit operations steps four frames, or works out the replacements of two.
-// Not forced inline, as FusedMath's functions (see signal_chain.h): only the
+// Not forced inline, as FusedMath's functions (see math_policies.h): only the
 // code for CPUs that have these instructions takes it in.
 #define KELDARRO_WIDE_TARGET __attribute__((target("avx2,fma")))
 
