@@ -107,9 +107,9 @@ KELDARRO_ALWAYS_INLINE void runThroughPasses(ChainState& chain, const CallPasses
   if (overflowed) replayAfterOverflow<Math, kDithered>(chain, runStart, call, at);
 }
 
-// The frames of one call, run after run. The glided values come from the
-// last call where they are the same, and are kept for the next one where the
-// call is short enough.
+// The frames of one call, run after run. The glide quotients come from the
+// last call as long, and are kept for the next one where the call is short
+// enough; so are the curve reaches of the last rates.
 template <typename Math, bool kLeap, typename Sample>
 KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const CallSetup& setup, GlideCache& glides,
                                           CallBuffers& buffers, const Sample* const* inputs,
@@ -119,13 +119,17 @@ KELDARRO_ALWAYS_INLINE void processFrames(EngineState& state, const CallSetup& s
   static_assert(kRun <= 128, "the guard's leaps allow for runs of up to 128 frames");
   const PassConstants constants = passConstants(state, setup);
   ChainState chain = loadChain(state);
-  CurveReachCache<Math> reach;
-  ControlPass<Math, kRun> controlPass(constants, state.phase, reach);
-  const bool glidesKnown = glides.holdsCall(state, sampleFrames);
-  if (!glidesKnown) glides.remember(state, sampleFrames);
-  const bool glidesKept = glides.fits(sampleFrames);
-  const CallPasses call{constants, state, buffers, glidesKept ? glides.values() : glides.scratch(),
-                        glidesKnown, glidesKept, sampleFrames};
+  ControlPass<Math, kRun> controlPass(constants, state.phase, glides.reaches<Math>(), glides.steady());
+  // A call of one run with the last call's very pairs finds its rows as they
+  // were; any other notes its pairs, and finds its quotients where the last
+  // call kept was as long.
+  GlidesKnown known = GlidesKnown::kRows;
+  if (!(sampleFrames <= kRun && glides.sameCall(state, sampleFrames))) {
+    glides.noteCall(state, sampleFrames);
+    known = glides.holds(sampleFrames) ? GlidesKnown::kQuotients : GlidesKnown::kNothing;
+    if (known == GlidesKnown::kNothing) glides.remember(sampleFrames);
+  }
+  const CallPasses call{constants, state, buffers, glides, known, glides.fits(sampleFrames), sampleFrames};
   // A gain that is not finite spoils values that the stage states do not
   // show.
   const bool gainsFinite = allLanes(isFinite(pairOf(state.outputStart, state.outputEnd)));

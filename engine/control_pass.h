@@ -15,189 +15,223 @@
 namespace keldarro {
 
 // What the frames of a run need that does not depend on the signal: the
-// glided values with the curve reach, the take flag and the curve weights,
-// one array per value so that the control pass stores two frames with one
-// instruction and the signal pass reads a value into both lanes with one
-// load. Worked out ahead of the signal so that the signal pass keeps its
-// state in registers. The glided values and reaches sit in the rows of the
-// call's glide cache: at the run's place in the call where the cache keeps
-// them, else at the start of its scratch rows. One spare frame: the control
-// pass goes two frames at a time.
+// glided values, the take flag and the curve weights, one array per value so
+// that the control pass stores two frames with one instruction and the
+// signal pass reads a value into both lanes with one load. Worked out ahead
+// of the signal so that the signal pass keeps its state in registers. One
+// spare frame: the control pass goes two frames at a time. It stays from
+// run to run and call to call, so that a row that holds one value at every
+// frame is filled once.
 template <int32_t kRun>
 struct ControlRun {
   static constexpr int32_t kCapacity = kRun + 2;
+  // One row per glided value, a fixed stride apart, in the order of
+  // kGlides.
+  enum Row { kCutoff, kOver, kUnder, kMeltdown, kDrive, kOutput, kRows };
+  static_assert(kRows == kGlides, "a row for each glided value");
+  double glided[kRows][kCapacity];
+  // The curve reaches of a run whose rate glides, worked out ahead of the
+  // phase steps.
+  double reach[kCapacity];
   double t[kCapacity], q[kCapacity], q2[kCapacity], q3[kCapacity], t3[kCapacity];
   uint8_t take[kCapacity];  // nonzero where the frame takes a point
   // The cubes' candidates and remainders, eight doubles for each two frames.
   double cubeParts[4 * kCapacity];
+  // The rows that hold one value at every place, and its bits.
+  uint64_t filledWith[kRows];
+  bool filled[kRows] = {};
 
-  // The glided values of the run from frame `first` of the rows on.
-  void glideIn(GlideCache::Values& rows, int32_t first) {
-    rows_ = rows.rows;
-    first_ = first;
-  }
-
-  double* cutoff() const { return row(GlideCache::kCutoff); }
-  double* reach() const { return row(GlideCache::kReach); }
-  double* over() const { return row(GlideCache::kOver); }
-  double* under() const { return row(GlideCache::kUnder); }
-  double* meltdown() const { return row(GlideCache::kMeltdown); }
-  double* drive() const { return row(GlideCache::kDrive); }
-  double* output() const { return row(GlideCache::kOutput); }
+  double* cutoff() { return glided[kCutoff]; }
+  double* over() { return glided[kOver]; }
+  double* under() { return glided[kUnder]; }
+  double* meltdown() { return glided[kMeltdown]; }
+  double* drive() { return glided[kDrive]; }
+  double* output() { return glided[kOutput]; }
+  const double* cutoff() const { return glided[kCutoff]; }
+  const double* over() const { return glided[kOver]; }
+  const double* under() const { return glided[kUnder]; }
+  const double* meltdown() const { return glided[kMeltdown]; }
+  const double* drive() const { return glided[kDrive]; }
+  const double* output() const { return glided[kOutput]; }
 
   KELDARRO_ALWAYS_INLINE CurveWeights curve(int32_t j) const {
     return {both(t[j]), both(q[j]), both(q2[j]), both(q3[j]), both(t3[j])};
   }
-
- private:
-  double* row(GlideCache::Row r) const { return &rows_[r][first_]; }
-
-  double (*rows_)[GlideCache::kCapacity] = nullptr;
-  int32_t first_ = 0;
 };
 
-// The control values of a run, two frames at a time: the glide and the
-// curve weights go two frames to a register (each lane the same operations as
-// one frame alone); only the phase recurrence runs frame after frame. All of
-// it in one loop, so that the phase recurrence of one pair overlaps the
-// independent work of its neighbours. The functions are those given, the
-// SSE2 or the fused forms.
+// What a run finds known of its glides: nothing, the quotients of its
+// frames, or its rows of glided values as well (those of the last call,
+// which was this call again and one run long).
+enum class GlidesKnown { kNothing, kQuotients, kRows };
+
+// The control values of a run: first the glide quotients where the call's
+// are not known, then each glided value's row where it is not filled with
+// its one value already, then the phase steps and the curve weights. The
+// glides and the curve weights go two frames to a register (each lane the
+// same operations as one frame alone); only the phase recurrence runs frame
+// after frame, in one loop with the weights, so that the phase recurrence of
+// one pair overlaps the independent work of its neighbours. The functions
+// are those given, the SSE2 or the fused forms.
 template <typename Math, int32_t kRun>
 class ControlPass {
  public:
-  KELDARRO_ALWAYS_INLINE ControlPass(const PassConstants& b, double phase, CurveReachCache<Math>& reachOf)
-      : reachOf_(reachOf), constants_(b), p_(leftOnly(phase)) {}
+  KELDARRO_ALWAYS_INLINE ControlPass(const PassConstants& b, double phase, CurveReachCache<Math>& reachOf,
+                                     SteadyGlides& steady)
+      : reachOf_(reachOf), steady_(steady), constants_(b), p_(leftOnly(phase)) {}
 
-  // Each glided value's end and start, in both lanes, and the call's frame
-  // count: made for each run that glides, so that a call with its values
-  // known holds none of them.
-  struct GlideLines {
-    StereoValue frames;
-    StereoValue cutoffEnd, cutoffStart, overEnd, overStart, underEnd, underStart;
-    StereoValue meltEnd, meltStart, driveEnd, driveStart, outEnd, outStart;
-  };
-
-  static KELDARRO_ALWAYS_INLINE GlideLines glideLines(const PassConstants& b) {
-    const EngineState& s = *b.state;
-    return {both(b.frames),
-            both(s.cutoffEnd),   both(s.cutoffStart),
-            both(s.overEnd),     both(s.overStart),
-            both(s.underEnd),    both(s.underStart),
-            both(s.meltdownEnd), both(s.meltdownStart),
-            both(s.driveEnd),    both(s.driveStart),
-            both(s.outputEnd),   both(s.outputStart)};
-  }
-
-  // The run's glided values, where they are: read out of the run once, so
-  // that its stores (vector stores may alias anything) need not reload them.
-  struct Glided {
-    double *cutoff, *reach, *over, *under, *meltdown, *drive, *output;
-  };
-
-  // Frames j and j + 1 (where `second`). Glided values: linear from the start
-  // to the end value with `remaining` frames of the call after the frame, so
-  // that the last frame lands on the end value exactly. A lone last frame
-  // also glides a frame past the end, which nobody reads. With the reaches
-  // ahead, the rates and reaches are in their rows already.
-  template <bool kReachesAhead>
-  KELDARRO_ALWAYS_INLINE void pairAt(ControlRun<kRun>& run, const Glided& g, const GlideLines& l, int32_t j,
-                                     bool second) {
-    const StereoValue one = both(1.0);
-    const StereoValue f = remaining_ / l.frames;
-    const StereoValue w = one - f;
-    remaining_ = remaining_ - both(2.0);
-    const StereoValue c = w * l.cutoffEnd + f * l.cutoffStart;
-    if constexpr (!kReachesAhead) storePair(&g.cutoff[j], c);
-    storePair(&g.over[j], w * l.overEnd + f * l.overStart);
-    storePair(&g.under[j], w * l.underEnd + f * l.underStart);
-    storePair(&g.meltdown[j], w * l.meltEnd + f * l.meltStart);
-    storePair(&g.drive[j], w * l.driveEnd + f * l.driveStart);
-    storePair(&g.output[j], w * l.outEnd + f * l.outStart);
-
-    const double c0 = leftOf(c), c1 = rightOf(c);
-    double reach0, reach1 = 1.0;
-    if constexpr (kReachesAhead) {
-      reach0 = g.reach[j];
-      if (second) reach1 = g.reach[j + 1];
-    } else {
-      if (second)
-        reachOf_.pair(c0, c1, reach0, reach1);
-      else
-        reach0 = reachOf_(c0);
-      storePair(&g.reach[j], pairOf(reach0, reach1));
+  // The run's control values. `quotients` are the glide quotients of its
+  // frames, read where known, else worked out into them; the run's first
+  // frame has `firstRemaining` frames of the call after it.
+  KELDARRO_ALWAYS_INLINE void run(ControlRun<kRun>& run, double firstRemaining, int32_t count, double* quotients,
+                                  GlidesKnown known) {
+    if (known != GlidesKnown::kRows) {
+      if (known == GlidesKnown::kNothing) quotientsOf(quotients, firstRemaining, count);
+      if (count < kFillFrom) {
+        everyRow(run, quotients, count);
+      } else {
+        if (!planned_) plan();
+        for (int i = 0; i < kGlides; ++i) glideRow(run, i, quotients, count);
+      }
     }
-    phaseAt(run, j, second, c0, c1, reach0, reach1);
-  }
-
-  // The same where the glided values and reaches are known already.
-  KELDARRO_ALWAYS_INLINE void knownPairAt(ControlRun<kRun>& run, const Glided& g, int32_t j, bool second) {
-    phaseAt(run, j, second, g.cutoff[j], g.cutoff[j + 1], g.reach[j], g.reach[j + 1]);
-  }
-
-  // The phase steps run a few frames ahead of the weights, so that the
-  // weights' long chains of each pair wait on nothing and go side by side
-  // with the phase recurrence.
-  KELDARRO_ALWAYS_INLINE void run(ControlRun<kRun>& run, double firstRemaining, int32_t count, bool known) {
-    if (known) {
-      stepsAndWeights<true, false>(run, count, nullptr);
+    if (run.filled[ControlRun<kRun>::kCutoff]) {
+      const double c = run.cutoff()[0];
+      stepsAndWeights<Reaches::kOne>(run, count, c, reachOf_(c));
       return;
     }
-    // The run's first frame has `firstRemaining` frames of the call after it.
-    remaining_ = pairOf(firstRemaining, firstRemaining - 1.0);
-    const GlideLines lines = glideLines(constants_);
     const EngineState& s = *constants_.state;
     // Laid out as the rarer case: steady calls keep the straight path, and a
     // gliding run's reaches outweigh a missed prediction.
     if (__builtin_expect(CurveReachCache<Math>::glidesAbove(s.cutoffStart, s.cutoffEnd), 0)) {
-      reachesAhead(run, lines, count);
-      stepsAndWeights<false, true>(run, count, &lines);
+      reachOf_.run(run.cutoff(), run.reach, count);
+      stepsAndWeights<Reaches::kAhead>(run, count, 0.0, 0.0);
       return;
     }
-    stepsAndWeights<false, false>(run, count, &lines);
+    stepsAndWeights<Reaches::kLookedUp>(run, count, 0.0, 0.0);
   }
 
   KELDARRO_ALWAYS_INLINE double phase() const { return leftOf(p_); }
 
  private:
-  // Where the rate glides, every frame's reach is new: the run's rates (as
-  // pairAt glides them) and their reaches are worked out first, all in one
-  // go, so that they overlap each other (four frames at a time in the fused
-  // form) instead of each waiting for its frame's turn.
-  KELDARRO_ALWAYS_INLINE void reachesAhead(ControlRun<kRun>& run, const GlideLines& l, int32_t count) {
-    double* cutoff = run.cutoff();
-    StereoValue remaining = remaining_;
+  // Runs this short work every row out: finding a steady glide's row filled
+  // would cost more than their few frames.
+  static constexpr int32_t kFillFrom = 16;
+
+  int32_t callFrames() const { return static_cast<int32_t>(constants_.frames); }
+
+  // Each pair's ends, whether it is steady, and what is known of a steady
+  // pair's glide at the call's frame count.
+  void plan() {
+    const EngineState& s = *constants_.state;
+    const double starts[kGlides] = {s.cutoffStart,   s.overStart,  s.underStart,
+                                    s.meltdownStart, s.driveStart, s.outputStart};
+    const double ends[kGlides] = {s.cutoffEnd, s.overEnd, s.underEnd, s.meltdownEnd, s.driveEnd, s.outputEnd};
+    for (int i = 0; i < kGlides; ++i) {
+      start_[i] = starts[i], end_[i] = ends[i];
+      const uint64_t bits = bitsOf(ends[i]);
+      found_[i] = bitsOf(starts[i]) == bits ? steady_.found(i, bits, callFrames()) : SteadyGlides::Found::kVaries;
+    }
+    planned_ = true;
+  }
+
+  // f = remaining / frames of each frame, two frames at a time. A lone last
+  // frame also has the quotient of a frame past the end, which nobody reads
+  // (but a call as long finds it there again).
+  KELDARRO_ALWAYS_INLINE void quotientsOf(double* quotients, double firstRemaining, int32_t count) const {
+    const StereoValue frames = both(constants_.frames);
+    StereoValue remaining = pairOf(firstRemaining, firstRemaining - 1.0);
     for (int32_t j = 0; j < count; j += 2) {
-      const StereoValue f = remaining / l.frames;
-      storePair(&cutoff[j], (both(1.0) - f) * l.cutoffEnd + f * l.cutoffStart);
+      storePair(&quotients[j], remaining / frames);
       remaining = remaining - both(2.0);
     }
-    reachOf_.run(cutoff, run.reach(), count);
   }
 
-  template <bool kKnown, bool kReachesAhead>
-  KELDARRO_ALWAYS_INLINE void stepsAndWeights(ControlRun<kRun>& run, int32_t count, const GlideLines* lines) {
-    const Glided g = {run.cutoff(), run.reach(), run.over(), run.under(), run.meltdown(), run.drive(), run.output()};
+  // Every glided value's row of a short run, two frames at a time.
+  KELDARRO_ALWAYS_INLINE void everyRow(ControlRun<kRun>& run, const double* quotients, int32_t count) {
+    const EngineState& s = *constants_.state;
+    const StereoValue starts[kGlides] = {both(s.cutoffStart),   both(s.overStart),  both(s.underStart),
+                                         both(s.meltdownStart), both(s.driveStart), both(s.outputStart)};
+    const StereoValue ends[kGlides] = {both(s.cutoffEnd),   both(s.overEnd),  both(s.underEnd),
+                                       both(s.meltdownEnd), both(s.driveEnd), both(s.outputEnd)};
+    for (int32_t j = 0; j < count; j += 2) {
+      const StereoValue f = loadPair(&quotients[j]), w = both(1.0) - f;
+      for (int i = 0; i < kGlides; ++i) storePair(&run.glided[i][j], w * ends[i] + f * starts[i]);
+    }
+    for (int i = 0; i < kGlides; ++i) run.filled[i] = false;
+  }
+
+  // Glide `i`'s row: w · end + f · start with w = 1 - f, linear from the
+  // start to the end value so that the last frame lands on the end value
+  // exactly. A steady pair found to give its very value at every frame
+  // fills its row with it once; until it is found either way, the rows
+  // worked out are compared with it, a run at a time.
+  KELDARRO_ALWAYS_INLINE void glideRow(ControlRun<kRun>& run, int i, const double* quotients, int32_t count) {
+    double* row = run.glided[i];
+    const uint64_t bits = bitsOf(end_[i]);
+    if (found_[i] == SteadyGlides::Found::kSame) {
+      if (!run.filled[i] || run.filledWith[i] != bits) {
+        for (int32_t j = 0; j < ControlRun<kRun>::kCapacity; ++j) row[j] = end_[i];
+        run.filled[i] = true, run.filledWith[i] = bits;
+      }
+      return;
+    }
+    run.filled[i] = false;
+    const StereoValue end = both(end_[i]), start = both(start_[i]);
+    for (int32_t j = 0; j < count; j += 2) {
+      const StereoValue f = loadPair(&quotients[j]);
+      storePair(&row[j], (both(1.0) - f) * end + f * start);
+    }
+    if (found_[i] == SteadyGlides::Found::kNotYet) {
+      // A run that gives other bits decides it for the call and the next
+      // ones; a call whose runs all gave the value leaves it found the same.
+      bool same = true;
+      for (int32_t j = 0; j < count; ++j) same &= bitsOf(row[j]) == bits;
+      if (!same) found_[i] = SteadyGlides::Found::kVaries;
+      steady_.note(i, bits, callFrames(), same ? SteadyGlides::Found::kSame : SteadyGlides::Found::kVaries);
+    }
+  }
+
+  // Where the phase steps find their curve reaches: one rate and its reach
+  // for the whole run (its row filled with one value), the run's row of
+  // reaches worked out ahead (its rate glides: every frame's reach is new,
+  // and working them out all in one go, four frames at a time in the fused
+  // form, lets them overlap each other), or looked up in the reach cache a
+  // pair of frames at a time (a steady rate that wobbles, or one at or below
+  // saturation).
+  enum class Reaches { kOne, kAhead, kLookedUp };
+
+  // The phase steps run a few frames ahead of the weights, so that the
+  // weights' long chains of each pair wait on nothing and go side by side
+  // with the phase recurrence. With Reaches::kOne, every frame of the run has
+  // the curve rate `c` and the reach `reach`.
+  template <Reaches kReaches>
+  KELDARRO_ALWAYS_INLINE void stepsAndWeights(ControlRun<kRun>& run, int32_t count, double c, double reach) {
+    const double* cutoff = run.cutoff();
+    auto stepAt = [&](int32_t j, bool second) KELDARRO_ALWAYS_INLINE_LAMBDA {
+      if constexpr (kReaches == Reaches::kOne) {
+        phaseAt(run, j, second, c, c, reach, reach);
+      } else if constexpr (kReaches == Reaches::kAhead) {
+        phaseAt(run, j, second, cutoff[j], cutoff[j + 1], run.reach[j], second ? run.reach[j + 1] : 1.0);
+      } else {
+        const double c0 = cutoff[j], c1 = cutoff[j + 1];
+        double reach0, reach1 = 1.0;
+        if (second)
+          reachOf_.pair(c0, c1, reach0, reach1);
+        else
+          reach0 = reachOf_(c0);
+        phaseAt(run, j, second, c0, c1, reach0, reach1);
+      }
+    };
     constexpr int32_t kAhead = 8;
     int32_t ahead = 0;
-    for (; ahead < kAhead && ahead < count; ahead += 2)
-      stepAt<kKnown, kReachesAhead>(run, g, lines, ahead, ahead + 1 < count);
+    for (; ahead < kAhead && ahead < count; ahead += 2) stepAt(ahead, ahead + 1 < count);
     int32_t j = 0;
     for (; ahead + 1 < count; j += 2, ahead += 2) {
-      stepAt<kKnown, kReachesAhead>(run, g, lines, ahead, true);
+      stepAt(ahead, true);
       candidatesAt(run, j);
     }
-    if (ahead < count) stepAt<kKnown, kReachesAhead>(run, g, lines, ahead, false);
+    if (ahead < count) stepAt(ahead, false);
     for (; j < count; j += 2) candidatesAt(run, j);
     for (j = 0; j < count; j += 2) settleAt(run, j);
-  }
-
-  template <bool kKnown, bool kReachesAhead>
-  KELDARRO_ALWAYS_INLINE void stepAt(ControlRun<kRun>& run, const Glided& g, const GlideLines* lines, int32_t j,
-                                     bool second) {
-    if constexpr (kKnown)
-      knownPairAt(run, g, j, second);
-    else
-      pairAt<kReachesAhead>(run, g, *lines, j, second);
   }
 
   // The phase steps of frames j and j + 1: their curve parameters.
@@ -228,8 +262,12 @@ class ControlPass {
   }
 
   CurveReachCache<Math>& reachOf_;
+  SteadyGlides& steady_;
   const PassConstants& constants_;
   StereoValue p_;
-  StereoValue remaining_ = both(0.0);
+  bool planned_ = false;
+  double start_[kGlides], end_[kGlides];
+  // What is known of each pair's glide; a pair that is not steady varies.
+  SteadyGlides::Found found_[kGlides];
 };
 }  // namespace keldarro

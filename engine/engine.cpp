@@ -120,9 +120,9 @@ void Engine::process(const Sample* const* inputs, Sample* const* outputs, int32_
   if (sampleFrames <= 0) return;
   if (sampleFrames < kShortCallFrames) {
     if (fusedEncoding_)
-      shortCallVex(state_, setup, shortCallReachVex_, inputs, outputs, sampleFrames);
+      shortCallVex(state_, setup, glideCache_.reaches<FusedMath>(), inputs, outputs, sampleFrames);
     else
-      shortCallSse2(state_, setup, shortCallReachSse2_, inputs, outputs, sampleFrames);
+      shortCallSse2(state_, setup, glideCache_.reaches<BaselineMath>(), inputs, outputs, sampleFrames);
     return;
   }
   CallBuffers& buffers = *std::launder(runBuffersIn(runBuffers_));

@@ -52,12 +52,9 @@ class Engine {
   Parameters params_;
   EngineState state_;
   SetupCache setupCache_;
+  // What a call's glide keeps for the next ones, the curve reaches of the
+  // last rates among it: short calls (see short_call.h) share those.
   GlideCache glideCache_;
-  // The curve reaches that short calls (see short_call.h) worked out, kept
-  // for the next ones, in the encoding's own form: only the one chosen at
-  // construction is used.
-  CurveReachCache<BaselineMath> shortCallReachSse2_;
-  CurveReachCache<FusedMath> shortCallReachVex_;
   float sampleRate_ = 44100.0f;
   bool fusedEncoding_;
 
@@ -69,7 +66,7 @@ class Engine {
   // more alignment of whoever allocates it than its plain members do:
   // 32-bit Windows' malloc gives 8 bytes where the compiler takes new to
   // give 16.
-  static constexpr std::size_t kRunBufferBytes = 21888;
+  static constexpr std::size_t kRunBufferBytes = 28160;
   static constexpr std::size_t kRunBufferAlignment = 64;
 
  private:

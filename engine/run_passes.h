@@ -26,13 +26,15 @@ struct RunPlace {
 };
 
 // What the passes of one call share: the call's constants, the chain state
-// at the call's start, the run buffers and the glided values' rows.
+// at the call's start, the run buffers and the glide quotients: known from
+// an earlier call as long, or kept for the next.
 struct CallPasses {
   const PassConstants& constants;
   const EngineState& state;
   CallBuffers& buffers;
-  GlideCache::Values& glided;
-  bool glidesKnown, glidesKept;
+  GlideCache& glides;
+  GlidesKnown known;
+  bool quotientsKept;
   int32_t frames;
 };
 
@@ -40,8 +42,8 @@ struct CallPasses {
 template <typename Math>
 KELDARRO_ALWAYS_INLINE void controlValuesPass(const CallPasses& call, ControlPass<Math, kRun>& controlPass,
                                               int32_t first, int32_t count) {
-  call.buffers.control.glideIn(call.glided, call.glidesKept ? first : 0);
-  controlPass.run(call.buffers.control, static_cast<double>(call.frames - 1 - first), count, call.glidesKnown);
+  controlPass.run(call.buffers.control, static_cast<double>(call.frames - 1 - first), count,
+                  call.glides.quotients(call.quotientsKept ? first : 0), call.known);
 }
 
 // 2 and 3 for a short run (see kChainedFrom): the input guard, the

@@ -35,13 +35,13 @@ int referenceCall(EngineState& state, const Parameters& params, SetupCache& cach
   const PassConstants constants = passConstants(state, block);
   ChainState chain = loadChain(state);
   CurveReachCache<> reach;
-  ControlPass<BaselineMath, 1> controlPass(constants, state.phase, reach);
-  const auto rows = std::make_unique<GlideCache::Values>();
+  SteadyGlides steady;
+  ControlPass<BaselineMath, 1> controlPass(constants, state.phase, reach, steady);
   int overflows = 0;
   for (int32_t i = 0; i < n; ++i) {
     ControlRun<1> control;
-    control.glideIn(*rows, 0);
-    controlPass.run(control, static_cast<double>(n - 1 - i), 1, false);
+    double quotients[2];
+    controlPass.run(control, static_cast<double>(n - 1 - i), 1, quotients, GlidesKnown::kNothing);
     const StereoValue x = guardInput(pairOf(in.left[i], in.right[i]), chain.generators);
     bool overflowed;
     const StereoValue z = chainFrame(chain, constants, control, 0, x, overflowed);
@@ -151,11 +151,12 @@ class FrameOrderIn : public EncodingTest<> {};
 INSTANTIATE_TEST_SUITE_P(Encodings, FrameOrderIn, ::testing::Values(Encoding::kSse2, Encoding::kVex),
                          encodingName);
 
-// Calls with the same glide pairs and frame count take their glided values
-// from the call before; a new count, a moved parameter or a call too long to
-// keep must not. Short calls (one and two frames) between them leave the
-// kept values alone, and keep the reach of a rate that does not saturate
-// from call to call.
+// Calls of the same frame count take their glide quotients from the call
+// before whatever their settings, a call of one run with the very pairs of
+// the call before finds its rows as they were, and the curve reaches of the
+// last rates stay from call to call; a new count or a call too long to keep
+// works them out anew. Short calls (one and two frames) between them leave
+// the kept values alone.
 TEST_P(FrameOrderIn, KeptGlidesMatchFrameByFrame) {
   auto engine = makeEngine();
   EngineState state = engine->state();
@@ -164,17 +165,60 @@ TEST_P(FrameOrderIn, KeptGlidesMatchFrameByFrame) {
   const struct {
     int frames;
     float cutoff;
-  } calls[] = {{64, 0.9f}, {64, 0.9f}, {64, 0.9f}, {64, 0.9f}, {33, 0.9f}, {64, 0.9f}, {64, 0.9f},
-               {64, 0.3f}, {64, 0.3f}, {64, 0.3f}, {600, 0.3f}, {600, 0.3f}, {512, 0.3f}, {512, 0.3f},
-               {512, 0.3f}, {1, 0.3f},  {1, 0.3f},  {0, 0.3f},  {1, 0.3f},  {64, 0.3f}, {2, 0.3f},
-               {64, 0.3f},  {1, 0.9f},  {1, 0.9f},  {2, 0.9f},  {2, 0.9f},  {64, 0.9f}, {1, 0.9f},
-               {64, 0.9f},  {3, 0.9f},  {4, 0.9f},  {4, 0.9f},  {3, 0.3f},  {4, 0.3f},  {64, 0.3f}};
+  } calls[] = {{64, 0.9f},   {64, 0.9f},   {64, 0.9f},   {64, 0.9f},   {33, 0.9f},   {64, 0.9f},
+               {64, 0.9f},   {64, 0.3f},   {64, 0.3f},   {64, 0.3f},   {600, 0.3f},  {600, 0.3f},
+               {512, 0.3f},  {512, 0.3f},  {512, 0.95f}, {512, 0.95f}, {512, 0.3f},  {1, 0.3f},
+               {1, 0.3f},    {0, 0.3f},    {1, 0.3f},    {64, 0.3f},   {2, 0.3f},    {64, 0.3f},
+               {1, 0.9f},    {1, 0.9f},    {2, 0.9f},    {2, 0.9f},    {64, 0.9f},   {1, 0.9f},
+               {64, 0.9f},   {3, 0.9f},    {4, 0.9f},    {4, 0.9f},    {3, 0.3f},    {4, 0.3f},
+               {64, 0.3f},   {4096, 0.3f}, {4096, 0.85f}, {4097, 0.85f}, {4097, 0.3f}, {4096, 0.3f},
+               {63, 0.85f},  {63, 0.85f}};
   for (size_t call = 0; call < std::size(calls); ++call) {
     engine->parameters().set(kParamCutoff, calls[call].cutoff);
     params.set(kParamCutoff, calls[call].cutoff);
     const Stereo<double> in = testSignal<double>(static_cast<size_t>(calls[call].frames));
     ASSERT_TRUE(callMatchesReference(*engine, state, params, cache, in)) << "call " << call;
   }
+}
+
+// Whether a steady pair's glide gives other bits than its value at some
+// frame of an n-frame call.
+bool glideWobbles(double v, int n) {
+  for (int j = 0; j < n; ++j) {
+    const double f = static_cast<double>(n - 1 - j) / n;
+    if (bitsOf((1.0 - f) * v + f * v) != bitsOf(v)) return true;
+  }
+  return false;
+}
+
+// Steady settings, call after call: a steady pair whose glide gives its very
+// value at every frame fills its row once and keeps it, one whose glide
+// wobbles is worked out in every call, and a setting that moves again goes
+// back to gliding. Frame counts of one run and of several, each in turn.
+TEST_P(FrameOrderIn, SteadyGlidesMatchFrameByFrame) {
+  const float settings[][kNumParameters] = {
+      {0.95f, 0.37f, 0.81f, 0.2f, 0.53f, 0.66f},
+      {0.95f, 0.37f, 0.81f, 0.2f, 0.53f, 0.66f},
+      {0.7f, 0.123f, 0.9f, 0.65f, 0.31f, 0.99f},
+  };
+  bool wobbled = false, held = false;
+  auto engine = makeEngine();
+  EngineState state = engine->state();
+  Parameters params;
+  SetupCache cache;
+  int call = 0;
+  for (const auto& setting : settings)
+    for (const int frames : {200, 64, 200, 33, 1}) {
+      for (int32_t p = 0; p < kNumParameters; ++p) engine->parameters().set(p, setting[p]), params.set(p, setting[p]);
+      for (int again = 0; again < 3; ++again, ++call) {
+        const EngineState& s = engine->state();
+        for (const double v : {s.overEnd, s.underEnd, s.meltdownEnd, s.driveEnd, s.outputEnd})
+          (glideWobbles(v, frames) ? wobbled : held) = true;
+        const Stereo<double> in = testSignal<double>(static_cast<size_t>(frames));
+        ASSERT_TRUE(callMatchesReference(*engine, state, params, cache, in)) << "call " << call;
+      }
+    }
+  EXPECT_TRUE(wobbled && held) << "the settings reach both kinds of steady glide";
 }
 
 // Silence in the chain (no mix), a zero and a tiny output gain: the runs
