@@ -99,9 +99,20 @@ class FilterRun {
     note(y, y);
   }
 
-  // The blocker's first frames and stage A's first three.
+  // The blocker's first frames and stage A's first three. A run that has
+  // all of them takes them straight through, without the tests of a loop.
   KELDARRO_ALWAYS_INLINE void leadIn() {
-    for (; blockedUpTo < kBlockerAhead && blockedUpTo < count_; ++blockedUpTo) blockAt(blockedUpTo);
+    if (count_ >= kBlockerAhead) {
+      for (int32_t f = 0; f < kBlockerAhead; ++f) blockAt(f);
+      blockedUpTo = kBlockerAhead;
+      aheadA(0);
+      s0 = scaledClip(a1);
+      aheadA(1);
+      sN = scaledClip(a1);
+      aheadA(2);
+      return;
+    }
+    for (; blockedUpTo < count_; ++blockedUpTo) blockAt(blockedUpTo);
     aheadA(0);
     s0 = scaledClip(a1), sN = s0;
     if (count_ > 1) {
@@ -137,7 +148,56 @@ class FilterRun {
   }
 
   // The last frames, where stage A and the clipper have fewer frames ahead.
+  // A run of three frames or more ends with three or four of them (the steps
+  // go on while four or more are left), each taken straight through: in a
+  // short run those frames are a good part of the pass, and a loop over them
+  // would test at every frame what is known.
   KELDARRO_ALWAYS_INLINE void lastFrames() {
+    if (count_ - j == 4)
+      lastFour();
+    else if (count_ - j == 3)
+      lastThree();
+    else
+      lastFramesOneByOne();
+  }
+
+  // Frames j to j + 3: stage A has frame j + 3 left, the clipper j + 2 and
+  // j + 3.
+  KELDARRO_ALWAYS_INLINE void lastFour() {
+    const StereoValue c2 = scaledClip(a1);
+    const StereoValue y3 = stageA(j + 3, a1, a2);
+    const StereoValue z0 = stageB(s0, s1, s2, b1, b2);
+    emit_(j, applyOutputGain(z0, gains_[j]));
+    const StereoValue c3 = scaledClip(y3);
+    const StereoValue z1 = stageB(sN, s0, s1, z0, b1);
+    emit_(j + 1, applyOutputGain(z1, gains_[j + 1]));
+    const StereoValue z2 = stageB(c2, sN, s0, z1, z0);
+    emit_(j + 2, applyOutputGain(z2, gains_[j + 2]));
+    const StereoValue z3 = stageB(c3, c2, sN, z2, z1);
+    emit_(j + 3, applyOutputGain(z3, gains_[j + 3]));
+    note(y3, z0);
+    note(z1, z2);
+    note(z3, z3);
+    a2 = a1, a1 = y3;
+    b2 = z2, b1 = z3;
+  }
+
+  // Frames j to j + 2: stage A is through, the clipper has frame j + 2 left.
+  KELDARRO_ALWAYS_INLINE void lastThree() {
+    const StereoValue c2 = scaledClip(a1);
+    const StereoValue z0 = stageB(s0, s1, s2, b1, b2);
+    emit_(j, applyOutputGain(z0, gains_[j]));
+    const StereoValue z1 = stageB(sN, s0, s1, z0, b1);
+    emit_(j + 1, applyOutputGain(z1, gains_[j + 1]));
+    const StereoValue z2 = stageB(c2, sN, s0, z1, z0);
+    emit_(j + 2, applyOutputGain(z2, gains_[j + 2]));
+    note(z0, z1);
+    note(z2, z2);
+    b2 = z1, b1 = z2;
+  }
+
+  // The frames of a run of one or two.
+  KELDARRO_ALWAYS_INLINE void lastFramesOneByOne() {
     for (; j < count_; ++j) {
       const StereoValue next = j + 2 < count_ ? scaledClip(a1) : sN;
       if (j + 3 < count_) aheadA(j + 3);
