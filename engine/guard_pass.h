@@ -592,6 +592,13 @@ KELDARRO_ALWAYS_INLINE Guard loadTwoFrames(const float* left, const float* right
 // hides the steps' chain.
 constexpr int32_t kChainedFrom = 32;
 
+// Short runs of the 64-bit path from this many frames on leap the
+// generators over their frames where they are all music: the leap costs
+// about as much as the steps, but the resampler's loop no longer waits for
+// their chain. Measured in the VEX code: calls of 16, 20, 24 and 31 frames
+// 5–6 % faster, 17 to 19 about even, 8 and 12 frames 4 % slower.
+constexpr int32_t kShortLeapFrom = 16;
+
 // The input guard through the runs of one call, and the generators with it.
 // The dither needs the generators at every frame, the 64-bit path only where
 // an input is not music: in a long call (kLeap) they leap over the runs of
@@ -602,8 +609,8 @@ class RunGuard {
   // The run's inputs from the host's buffers into `x`, with every replacement
   // in place and the generators after the run in `generators` (and each
   // frame's in `stepped`). Returns false where the run is too short for
-  // that: the resampler's loop is to do it, from the generators as they are
-  // left.
+  // that (and, on the 64-bit path, not all music): the resampler's loop is
+  // to do it, from the generators as they are left.
   template <typename Sample>
   KELDARRO_ALWAYS_INLINE bool run(GeneratorPair& generators, const Sample* left, const Sample* right, int32_t count,
                                   StereoValue* x, PackedGenerators* stepped) {
@@ -639,7 +646,16 @@ class RunGuard {
       }
     }
     if (!chained) {
-      // Only a call's last run can be short: no guess for the next.
+      // Only a call's last run can be short: no guess for the next. The
+      // 64-bit path needs the generators only where an input is replaced:
+      // a short run of music leaps them over its frames in one go (see
+      // kShortLeapFrom), which takes their chain of steps, six operations a
+      // frame that wait on each other, out of the resampler's loop.
+      if (!kDithered && count >= kShortLeapFrom && loadRun(left, right, count, x) == Guard::kNothing) {
+        generators = leapBy(generators, behind_ + count);
+        behind_ = 0;
+        return true;
+      }
       catchUp(generators);
       return false;
     }

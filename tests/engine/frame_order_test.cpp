@@ -128,6 +128,9 @@ const OverflowCase kCases[] = {
     {512, 0, 0, false},   {511, 0, 0, false},   {17, 0, 0, true},     {1, 0, 0, false},
     {512, 3, 40, false},  {512, 30, 3, true},   {512, 31, 64, false}, {96, 60, 5, true},
     {33, 32, 1, false},   {100, 0, 100, true},  {7, 2, 3, false},    {512, 100, 60, true},
+    // Short runs of music whose generators leap: a call's only run, with an
+    // overflow in it, and a long call's last run after runs that leapt.
+    {24, 5, 2, false},    {150, 0, 0, true},
 };
 
 class FrameOrder : public EncodingTest<std::tuple<Encoding, OverflowCase>> {};
