@@ -20,16 +20,16 @@ namespace keldarro {
 struct BaselineMath : LogicalPick {
   // The guard pass steps its generator chains two to a register.
   static constexpr bool kWideChains = false;
-  // The cubes in two halves: the candidates and their remainders (eight
-  // doubles at `parts`), then the rounding test on them.
+  // The cubes take one pass: the paired cube's chain is short (ten
+  // operations deep), and the two halves' parts would cost more to store
+  // and load than they spare. The cubes wait at `parts` for settleCubes.
   KELDARRO_ALWAYS_INLINE void cubeCandidates(StereoValue q, StereoValue t, double* parts) const {
-    const paired_cube_detail::Pair cq = cubeCandidatePair(q), ct = cubeCandidatePair(t);
-    storePair(parts, cq.hi), storePair(parts + 2, ct.hi), storePair(parts + 4, cq.lo), storePair(parts + 6, ct.lo);
+    storePair(parts, cubePair(q)), storePair(parts + 2, cubePair(t));
   }
-  KELDARRO_ALWAYS_INLINE void settleCubes(StereoValue q, StereoValue t, const double* parts, StereoValue& q3,
+  KELDARRO_ALWAYS_INLINE void settleCubes(StereoValue, StereoValue, const double* parts, StereoValue& q3,
                                           StereoValue& t3) const {
-    q3 = settleCubePair(q, {loadPair(parts), loadPair(parts + 4)});
-    t3 = settleCubePair(t, {loadPair(parts + 2), loadPair(parts + 6)});
+    q3 = loadPair(parts);
+    t3 = loadPair(parts + 2);
   }
   static double curveReach(double c) { return chain_math::curveReach(c); }
   static void curveReachPair(double c0, double c1, double& reach0, double& reach1) {

@@ -1,15 +1,15 @@
 // Correctly rounded cubes two or four at once: the curve's q³ and t³ side by
-// side in one register. Each lane runs the exact-product fast path of
-// math::cube (Dekker products, then a rounding test); a lane whose test is
-// inconclusive, or whose argument lies outside the range where the exact
-// products cannot under- or overflow, is recomputed by math::cube itself.
-// Both routes give the correctly rounded cube, so the result is the same bits
-// as two calls of math::cube.
+// side in one register. Each lane gets a candidate close to its exact cube
+// and a test whether that closeness already decides the rounding; a lane the
+// test does not settle, or whose argument lies where the bound does not
+// hold, is recomputed by math::cube. Both routes give the correctly rounded
+// cube, so the result is the same bits as two calls of math::cube.
 #pragma once
 
 #include <immintrin.h>
 
-#include "engine/math/double_double.h"
+#include <cstdint>
+
 #include "engine/math/rounded_math.h"
 #include "engine/quad_value.h"
 #include "engine/stereo_value.h"
@@ -18,63 +18,64 @@ namespace keldarro {
 
 namespace paired_cube_detail {
 
-// A value and its remainder, hi + lo, per lane: the error-free
-// transformations of the rounded functions (engine/math/double_double.h),
-// which are written for one double and for a pair alike.
-using Pair = math::detail::DDOf<StereoValue>;
+// x with all but its leading 17 significant bits cleared (sign, exponent and
+// 16 fraction bits kept): h = x − r with r of x's sign and |r| < 2^-16 |x|.
+// h² (34 bits) and h³ (51 bits) are then exact products.
+constexpr uint64_t kHeadBits = 0xfffffff000000000ULL;
 
-// The candidate cube h and its remainder l from the exact products.
-KELDARRO_ALWAYS_INLINE Pair candidateCube(const Pair& a, StereoValue bHi) {
-  const StereoValue tail = a.lo + bHi;
-  const StereoValue h = a.hi + tail;
-  return {h, tail - (h - a.hi)};
-}
-
-// The rounding test on the candidate: the lanes it settles, as a movemask,
-// with their cubes in `up`.
-KELDARRO_ALWAYS_INLINE int settledLanes(StereoValue x, const Pair& c, StereoValue& up) {
-  const StereoValue ax = absOf(x);
-  const StereoMask inRange = greaterOrEqual(ax, both(0x1p-300)) & lessOrEqual(ax, both(0x1p300));
-  const StereoValue e = absOf(c.hi) * both(0x1p-102);
-  up = c.hi + (c.lo + e);
-  const StereoValue down = c.hi + (c.lo - e);
-  return laneBits(inRange & equalTo(up, down));
+// The lanes the test leaves, one by one through math::cube; kept out of
+// line, so that the calls' saved registers stay off the frame loop.
+[[gnu::noinline]] inline StereoValue cubeUnsettled(StereoValue x, StereoValue settledCubes, int settled) {
+  const double left = (settled & 1) ? leftOf(settledCubes) : math::cube(leftOf(x));
+  const double right = (settled & 2) ? rightOf(settledCubes) : math::cube(rightOf(x));
+  return pairOf(left, right);
 }
 
 }  // namespace paired_cube_detail
 
-// The first half of cubePair: the candidate cube of each lane and its
-// remainder, as hi and lo.
-KELDARRO_ALWAYS_INLINE paired_cube_detail::Pair cubeCandidatePair(StereoValue x) {
+// (x³ of each lane), correctly rounded, in plain SSE2 arithmetic (no fused
+// multiply-adds: a product is exact only where its factors' bits fit).
+//
+// With x = h + r as above, x³ = h³ + r · (x · (x + h) + h²) exactly: h³ is
+// exact, and the rest, at most 3 · 2^-16 of the cube, is rounded in four
+// operations on positive terms, each within 2^-53: the rest and with it the
+// candidate h³ + rest lie within 12 · 2^-69 < 2^-65.4 of |x³|. Widened by
+// e ≥ 2^-64 |h³| on both sides (the rounding of rest ± e included, and |h³|
+// ≥ (1 − 2^-16)³ |x³|), the interval [h³ + (rest − e), h³ + (rest + e)] holds
+// x³, and rounding is monotone: where both ends round to the same double, so
+// does x³. About one lane in 1500 has a midpoint inside and goes to
+// math::cube.
+//
+// The bound needs every operation free of underflow, which holds for |x| ≥
+// 2^-316. Below that, e's term 2^-950 keeps the two ends more than 2^-950
+// apart where their doubles are spaced by at most 2^-999, so no such lane
+// settles; zeros go to math::cube as well. Above, an h³ that overflows makes
+// e infinite and the lower end NaN, which settles nothing either (as NaN and
+// infinite arguments do); where only the sums overflow, both ends round to
+// infinity, as the cube does.
+KELDARRO_ALWAYS_INLINE StereoValue cubePair(StereoValue x) {
   using namespace paired_cube_detail;
-  const Pair xs = math::detail::split(x);
-  const Pair p = math::detail::twoProdSplit(x, xs, x, xs);
-  const Pair a = math::detail::twoProdSplit(p.hi, math::detail::split(p.hi), x, xs);
-  return candidateCube(a, p.lo * x);
+  const StereoValue head = keepBits(x, kHeadBits);
+  const StereoValue square = head * head;
+  const StereoValue headCube = square * head;
+  const StereoValue rest = (x - head) * (x * (x + head) + square);
+  const StereoValue e = absOf(headCube) * both(0x1p-64) + both(0x1p-950);
+  const StereoValue up = headCube + (rest + e);
+  const int settled = laneBits(equalTo(up, headCube + (rest - e)));
+  if (__builtin_expect(settled == 3, 1)) return up;
+  return cubeUnsettled(x, up, settled);
 }
-
-// The second half: the rounding test, and the fallback where it fails.
-KELDARRO_ALWAYS_INLINE StereoValue settleCubePair(StereoValue x, const paired_cube_detail::Pair& candidate) {
-  StereoValue up;
-  const int settled = paired_cube_detail::settledLanes(x, candidate, up);
-  if (settled == 3) return up;
-  const double left = (settled & 1) ? leftOf(up) : math::cube(leftOf(x));
-  const double right = (settled & 2) ? rightOf(up) : math::cube(rightOf(x));
-  return pairOf(left, right);
-}
-
-// (x³ of each lane), correctly rounded.
-KELDARRO_ALWAYS_INLINE StereoValue cubePair(StereoValue x) { return settleCubePair(x, cubeCandidatePair(x)); }
 
 // Four lanes at once on a CPU with AVX and fused multiply-adds: the square's
 // and the cube's low parts come exact from fused a · b − p, and the tail
-// sl · x + cl in one fused rounding, which is nearer than cubePair's two, so
-// the same error bound holds. A lane settles where the bound leaves one
+// sl · x + cl in one fused rounding, which is nearer than the two of
+// math::cube's own fast path (engine/math/cube.cpp), so the same error bound
+// and the same test hold. A lane settles where the bound leaves one
 // rounding possible and the cube is far above the range where the low parts
 // could lose bits (|h| ≥ 2^-890 needs |x| ≥ 2^-297); a cube that overflows
 // makes h or l infinite or NaN, which never settles. A lane that does not
 // settle goes to math::cube. Every lane's result is thus the correctly
-// rounded cube: the bits of cubePair.
+// rounded cube: the bits of cubePair, though by another route.
 //
 // The candidate's halves and the cubes cross to the control pass as bare
 // registers, which it stores and loads as they are.
