@@ -1,7 +1,9 @@
 // The paired and the four-lane cubes must give math::cube's bits in each
-// lane: the SSE2 pair everywhere, the fused four lanes where the CPU runs them. Arguments cover the curve
-// weights' range densely, the ends of the range where the exact products are
-// trusted, and what lies beyond it.
+// lane: the SSE2 pair everywhere, the fused four lanes where the CPU runs them.
+// Arguments cover the curve weights' range densely, the cubes whose rounding
+// the fast paths cannot decide, the ends of the range where their bounds
+// hold, and what lies beyond it. Consecutive arguments share a register, so
+// that a lane that settles sits beside one that does not.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,6 +41,26 @@ std::vector<double> arguments() {
     state = state * 6364136223846793005u + 1442695040888963407u;
     xs.push_back(static_cast<double>(state >> 11) * 0x1p-53);
   }
+  // q = 1 − t beside t, as the control pass makes them, over every exponent
+  // down to where the cubes underflow, each beside a random weight.
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double t = std::ldexp(static_cast<double>(state >> 11) * 0x1p-53, -static_cast<int>(state % 360));
+    xs.push_back(t), xs.push_back(1.0 - t);
+  }
+  // Significands of 17 to 20 bits: cubes of 51 to 60 bits, exact, on a
+  // midpoint between two doubles (ties), or within a few bits of one, which
+  // no test of a nearby candidate can decide. In [0.5, 1) and scaled down,
+  // each beside a random weight and beside another of its kind.
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const int bits = 17 + static_cast<int>(state % 4);
+    const double m = std::ldexp(static_cast<double>((state >> 11) | (1ull << 52)), -53);
+    const double shortSignificand = std::ldexp(std::ldexp(std::floor(std::ldexp(m, bits)), -bits),
+                                               -static_cast<int>((state >> 3) % 40));
+    xs.push_back(shortSignificand);
+    xs.push_back((i & 1) ? static_cast<double>(state >> 11) * 0x1p-53 : shortSignificand * 0.75);
+  }
   // Around the edges of the exact-product range, the powers of two and their
   // neighbours, tiny and huge values, and the specials.
   const double special[] = {0.0,         -0.0,        1.0,          0.5,           0x1p-300,
@@ -46,6 +68,10 @@ std::vector<double> arguments() {
                             1.7e308,     0.99999999,  1.0000000001, 0x1.fffffffffffffp-1,
                             // where the fused cube's range test and the overflow of x³ lie
                             0x1.428a2f98d728bp-297, 0x1.428a2f98d728bp+341,
+                            // where the paired cube's bound starts to hold, where its 2^-950 stops
+                            // deciding, where its head's cube stops being exact, where that cube
+                            // overflows, and where the square does
+                            0x1p-316, 0x1p-310, 0x1p-293, 0x1p-342, 0x1.fffffffffffffp341, 0x1p512,
                             std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
   for (double s : special) {
     double up = s, down = s;
