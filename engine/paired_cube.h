@@ -38,13 +38,13 @@ constexpr uint64_t kHeadBits = 0xfffffff000000000ULL;
 //
 // With x = h + r as above, x³ = h³ + r · (x · (x + h) + h²) exactly: h³ is
 // exact, and the rest, at most 3 · 2^-16 of the cube, is rounded in four
-// operations on positive terms, each within 2^-53: the rest and with it the
-// candidate h³ + rest lie within 12 · 2^-69 < 2^-65.4 of |x³|. Widened by
-// e ≥ 2^-64 |h³| on both sides (the rounding of rest ± e included, and |h³|
-// ≥ (1 − 2^-16)³ |x³|), the interval [h³ + (rest − e), h³ + (rest + e)] holds
-// x³, and rounding is monotone: where both ends round to the same double, so
-// does x³. About one lane in 1500 has a midpoint inside and goes to
-// math::cube.
+// operations without cancellation (x and h share their sign), each within
+// 2^-53: the rest and with it the candidate h³ + rest lie within
+// 12.1 · 2^-69 < 2^-65.4 of |x³|. Widened by e ≥ 2^-64 |h³| on both sides
+// (the rounding of rest ± e included, and |h³| ≥ (1 − 2^-16)³ |x³|), the
+// interval [h³ + (rest − e), h³ + (rest + e)] holds x³, and rounding is
+// monotone: where both ends round to the same double, so does x³. About one
+// lane in 1400 has a midpoint inside and goes to math::cube.
 //
 // The bound needs every operation free of underflow, which holds for |x| ≥
 // 2^-316. Below that, e's term 2^-950 keeps the two ends more than 2^-950
@@ -52,7 +52,7 @@ constexpr uint64_t kHeadBits = 0xfffffff000000000ULL;
 // settles; zeros go to math::cube as well. Above, an h³ that overflows makes
 // e infinite and the lower end NaN, which settles nothing either (as NaN and
 // infinite arguments do); where only the sums overflow, both ends round to
-// infinity, as the cube does.
+// infinity, and so does the cube between them.
 KELDARRO_ALWAYS_INLINE StereoValue cubePair(StereoValue x) {
   using namespace paired_cube_detail;
   const StereoValue head = keepBits(x, kHeadBits);
