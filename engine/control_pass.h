@@ -35,7 +35,9 @@ struct ControlRun {
   double reach[kCapacity];
   double t[kCapacity], q[kCapacity], q2[kCapacity], q3[kCapacity], t3[kCapacity];
   uint8_t take[kCapacity];  // nonzero where the frame takes a point
-  // The cubes' candidates and remainders, eight doubles for each two frames.
+  // The cubes' candidates and remainders, eight doubles for each two frames,
+  // where the cubes take two passes (see kCubesInOnePass in
+  // math_policies.h).
   double cubeParts[4 * kCapacity];
   // The rows that hold one value at every place, and its bits.
   uint64_t filledWith[kRows];
@@ -231,7 +233,8 @@ class ControlPass {
     }
     if (ahead < count) stepAt(ahead, false);
     for (; j < count; j += 2) candidatesAt(run, j);
-    for (j = 0; j < count; j += 2) settleAt(run, j);
+    if constexpr (!Math::kCubesInOnePass)
+      for (j = 0; j < count; j += 2) settleAt(run, j);
   }
 
   // The phase steps of frames j and j + 1: their curve parameters.
@@ -250,7 +253,14 @@ class ControlPass {
     const StereoValue q = both(1.0) - t;
     storePair(&run.q[j], q);
     storePair(&run.q2[j], q * q);
-    Math{}.cubeCandidates(q, t, &run.cubeParts[4 * j]);
+    if constexpr (Math::kCubesInOnePass) {
+      StereoValue q3, t3;
+      Math{}.cubes(q, t, q3, t3);
+      storePair(&run.q3[j], q3);
+      storePair(&run.t3[j], t3);
+    } else {
+      Math{}.cubeCandidates(q, t, &run.cubeParts[4 * j]);
+    }
   }
 
   KELDARRO_ALWAYS_INLINE void settleAt(ControlRun<kRun>& run, int32_t j) {

@@ -22,7 +22,14 @@ struct BaselineMath : LogicalPick {
   static constexpr bool kWideChains = false;
   // The cubes take one pass: the paired cube's chain is short (ten
   // operations deep), and the two halves' parts would cost more to store
-  // and load than they spare. The cubes wait at `parts` for settleCubes.
+  // and load than they spare. The control pass stores them straight into
+  // their rows; in the two steps' form (the short call's) they wait at
+  // `parts` for settleCubes.
+  static constexpr bool kCubesInOnePass = true;
+  KELDARRO_ALWAYS_INLINE void cubes(StereoValue q, StereoValue t, StereoValue& q3, StereoValue& t3) const {
+    q3 = cubePair(q);
+    t3 = cubePair(t);
+  }
   KELDARRO_ALWAYS_INLINE void cubeCandidates(StereoValue q, StereoValue t, double* parts) const {
     storePair(parts, cubePair(q)), storePair(parts + 2, cubePair(t));
   }
@@ -42,6 +49,9 @@ struct FusedMath : BlendPick {
   // The guard pass steps its generator chains four to a register (see
   // guard_pass.h).
   static constexpr bool kWideChains = true;
+  // The four-lane cube in two passes: the candidates, then the rounding test
+  // on them, so that each pass keeps fewer operations waiting.
+  static constexpr bool kCubesInOnePass = false;
   __attribute__((target("avx,fma"))) inline void cubeCandidates(StereoValue q, StereoValue t, double* parts) const {
     const FusedCandidate c = fusedCubeCandidate(quadOf(q, t).v);
     storeQuad(parts, {c.h});
