@@ -96,8 +96,10 @@ KELDARRO_ALWAYS_INLINE void runThroughPasses(ChainState& chain, const CallPasses
   // for a call's first run is the engine state's still.
   ChainState runStart;
   if (at.first > 0) copyChain(chain, runStart);
-  guardAndMixPass(chain, call.buffers, carry.guard, at);
-  const bool overflowed = filterPass<kDithered>(chain, call, carry.flushing, at) || !gainsFinite;
+  const bool stepsLeft = guardAndMixPass(chain, call.buffers, carry.guard, at);
+  const bool overflowed = (stepsLeft ? filterPass<kDithered, kDithered>(chain, call, carry.flushing, at)
+                                     : filterPass<kDithered, false>(chain, call, carry.flushing, at)) ||
+                          !gainsFinite;
   // 5. The dither (dither.h).
   if constexpr (kDithered) {
     if (!overflowed)

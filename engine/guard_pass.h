@@ -651,9 +651,13 @@ class RunGuard {
       // a short run of music leaps them over its frames in one go (see
       // kShortLeapFrom), which takes their chain of steps, six operations a
       // frame that wait on each other, out of the resampler's loop.
-      if (!kDithered && count >= kShortLeapFrom && loadRun(left, right, count, x) == Guard::kNothing) {
-        generators = leapBy(generators, behind_ + count);
-        behind_ = 0;
+      if (count >= kShortLeapFrom && loadRun(left, right, count, x) == Guard::kNothing) {
+        if constexpr (kDithered) {
+          stepsLeft_ = true;
+        } else {
+          generators = leapBy(generators, behind_ + count);
+          behind_ = 0;
+        }
         return true;
       }
       catchUp(generators);
@@ -668,6 +672,13 @@ class RunGuard {
     if (!likely) chains = chainsFrom(generators, count);
     generators = guardRun<Math, kDithered>(last_, chains, count, x, stepped);
     return true;
+  }
+
+  // Whether the last run left the generators' steps to the filter pass.
+  KELDARRO_ALWAYS_INLINE bool takeStepsLeft() {
+    const bool left = stepsLeft_;
+    stepsLeft_ = false;
+    return left;
   }
 
   // The generators at the end of the call.
@@ -702,6 +713,7 @@ class RunGuard {
   // How many steps the generators are behind the frames: they leap over
   // those in one go when a value of theirs is needed, or at the end.
   int32_t behind_ = 0;
+  bool stepsLeft_ = false;
 };
 
 }  // namespace keldarro

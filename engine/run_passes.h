@@ -86,15 +86,16 @@ KELDARRO_ALWAYS_INLINE void guardAndMixFrameByFrame(ChainState& chain, CallBuffe
 // (mix_and_drive.h). Every input of the run is read before any output of it
 // is written: the host may process in place.
 template <typename Math, bool kLeap, bool kDithered, typename Sample>
-KELDARRO_ALWAYS_INLINE void guardAndMixPass(ChainState& chain, CallBuffers& buffers,
+KELDARRO_ALWAYS_INLINE bool guardAndMixPass(ChainState& chain, CallBuffers& buffers,
                                             RunGuard<Math, kLeap, kDithered>& guard, const RunPlace<Sample>& at) {
   if (guard.run(chain.generators, &at.inL[at.first], &at.inR[at.first], at.count, buffers.guarded,
                 buffers.frameGenerators)) {
     for (int32_t j = 0; j < at.count; ++j)
       buffers.mixes[j] = resampleAndMix(chain, buffers.control, j, buffers.guarded[j]);
-  } else {
-    guardAndMixFrameByFrame<Math, kDithered>(chain, buffers, at);
+    return guard.takeStepsLeft();
   }
+  guardAndMixFrameByFrame<Math, kDithered>(chain, buffers, at);
+  return false;
 }
 
 // What the filter pass reads and writes besides the buffers: the histories
@@ -110,30 +111,39 @@ struct FilterPassArgs {
   Sample* const runOutL;
   Sample* const runOutR;
   const int32_t count;
+  GeneratorPair generators;
 };
 
 // The filter pass in the form `kFlush`: each frame's result to the dither's
 // buffer (32-bit path) or to the output (64-bit path).
-template <Flush kFlush, bool kDithered, typename Sample>
+template <Flush kFlush, bool kDithered, bool kSteps, typename Sample>
 KELDARRO_ALWAYS_INLINE bool filterPassIn(FilterPassArgs<Sample>& a) {
   CallBuffers& f = a.buffers;
-  return filterRun<kFlush>(a.constants.stages, a.stageA, a.stageB, a.clippedIn1, a.clippedIn2, f.scaledBlocked,
-                           f.blocked, f.mixes, a.dcState, a.constants, f.control.output(), a.count,
-                           [&](int32_t j, StereoValue z) {
-                             if constexpr (kDithered) {
-                               f.filtered[j] = z;
-                             } else {
-                               a.runOutL[j] = leftOf(z);
-                               a.runOutR[j] = rightOf(z);
-                             }
-                           });
+  GeneratorPair g = a.generators;
+  const bool noted =
+      filterRun<kFlush>(a.constants.stages, a.stageA, a.stageB, a.clippedIn1, a.clippedIn2, f.scaledBlocked,
+                        f.blocked, f.mixes, a.dcState, a.constants, f.control.output(), a.count,
+                        [&](int32_t j, StereoValue z) KELDARRO_ALWAYS_INLINE_LAMBDA {
+                          if constexpr (kDithered) {
+                            f.filtered[j] = z;
+                          } else {
+                            a.runOutL[j] = leftOf(z);
+                            a.runOutR[j] = rightOf(z);
+                          }
+                          if constexpr (kSteps) {
+                            g = xorshiftStep(g);
+                            pack(f.frameGenerators[j], g.states);
+                          }
+                        });
+  a.generators = g;
+  return noted;
 }
 
 // 4. The DC blocker and the filters (filter_pass.h), without the flushes in
 // their recursions unless a run has needed them lately; a run that needs
 // them goes through again with them. Returns whether a stage's output
 // overflowed.
-template <bool kDithered, typename Sample>
+template <bool kDithered, bool kSteps, typename Sample>
 KELDARRO_ALWAYS_INLINE bool filterPass(ChainState& chain, const CallPasses& call, bool& flushing,
                                        const RunPlace<Sample>& at) {
   CallBuffers& f = call.buffers;
@@ -150,15 +160,22 @@ KELDARRO_ALWAYS_INLINE bool filterPass(ChainState& chain, const CallPasses& call
                            chain.stageB.in2,
                            at.outL + at.first,
                            at.outR + at.first,
-                           at.count};
+                           at.count,
+                           chain.generators};
   // The flushing form, which silence alone needs, out of the way of the
   // fast one.
-  auto flushingForm = [&a]() __attribute__((noinline)) { return filterPassIn<Flush::kApplied, kDithered>(a); };
-  if (flushing || filterPassIn<Flush::kNoted, kDithered>(a)) {
-    if (!flushing) a.stageA = outputsOf(chain.stageA), a.stageB = outputsOf(chain.stageB), a.dcState = chain.dcState;
+  auto flushingForm = [&a]() __attribute__((noinline)) {
+    return filterPassIn<Flush::kApplied, kDithered, kSteps>(a);
+  };
+  if (flushing || filterPassIn<Flush::kNoted, kDithered, kSteps>(a)) {
+    if (!flushing) {
+      a.stageA = outputsOf(chain.stageA), a.stageB = outputsOf(chain.stageB), a.dcState = chain.dcState;
+      a.generators = chain.generators;
+    }
     flushing = flushingForm();
   }
   chain.dcState = a.dcState;
+  chain.generators = a.generators;
   const StereoValue blocked1 = f.blocked[at.count + kBefore - 1], blocked2 = f.blocked[at.count + kBefore - 2];
   // Stage B's inputs are the clipped outputs of stage A.
   chain.stageA = {blocked1, blocked2, a.stageA.out1, a.stageA.out2};

@@ -228,9 +228,12 @@ TEST_P(FrameOrderIn, SteadyGlidesMatchFrameByFrame) {
 // whose recursions would flush, and whose dither needs its special cases, go
 // through again in the forms that have them, and later runs keep to those
 // forms until they are not needed. Every step of that, into silence and back
-// out, must give the frame-by-frame values.
+// out, must give the frame-by-frame values: in calls of several runs, in a
+// call whose short last run follows a run that flushed, and in calls of one
+// short run, whose music on the 32-bit path has its generators stepped in
+// the filter pass (and stepped anew where the pass goes through again).
 template <typename Sample>
-void checkFlushesAgainstReference() {
+void checkFlushesAgainstReference(int frames) {
   auto engine = makeEngine();
   // No mix from the first frame on, and tiny values left in the recursions,
   // as a long decay in silence leaves them.
@@ -252,18 +255,20 @@ void checkFlushesAgainstReference() {
       p->set(kParamUnder, calls[call].under);
       p->set(kParamOutput, calls[call].output);
     }
-    Stereo<Sample> in = testSignal<Sample>(300);
+    Stereo<Sample> in = testSignal<Sample>(static_cast<size_t>(frames));
     // From the third call on, music with a few frames of silence in it, in
     // the first run of the call and in a later one.
     for (size_t i = 0; i < in.frames(); ++i)
       if (call < 2 || (i >= 40 && i < 50) || (i >= 200 && i < 210)) in.left[i] = in.right[i] = 0;
-    ASSERT_TRUE(callMatchesReference(*engine, state, params, cache, in)) << "call " << call;
+    ASSERT_TRUE(callMatchesReference(*engine, state, params, cache, in)) << frames << " frames, call " << call;
   }
 }
 
 TEST_P(FrameOrderIn, FlushedAndSpecialRunsMatchFrameByFrame) {
-  checkFlushesAgainstReference<double>();
-  checkFlushesAgainstReference<float>();
+  for (const int frames : {300, 150, 15, 16, 20, 31}) {
+    checkFlushesAgainstReference<double>(frames);
+    checkFlushesAgainstReference<float>(frames);
+  }
 }
 
 // Inputs that the guard replaces, in whole runs or in part: every frame's
