@@ -96,6 +96,8 @@ KELDARRO_ALWAYS_INLINE void runThroughPasses(ChainState& chain, const CallPasses
   // for a call's first run is the engine state's still.
   ChainState runStart;
   if (at.first > 0) copyChain(chain, runStart);
+  // A short run of the 32-bit path leaves the generators' steps to the
+  // filter pass.
   const bool stepsLeft = guardAndMixPass(chain, call.buffers, carry.guard, at);
   const bool overflowed = (stepsLeft ? filterPass<kDithered, kDithered>(chain, call, carry.flushing, at)
                                      : filterPass<kDithered, false>(chain, call, carry.flushing, at)) ||

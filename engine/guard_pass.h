@@ -15,7 +15,8 @@
 // likely does too: the leaps go ahead of the inputs' pass, and in the VEX
 // encoding the inputs are read in the loop of the replacements (see
 // RunGuard). Short runs take all of it frame by frame in the resampler's
-// loop (see kChainedFrom).
+// loop, on the 32-bit path with the generators' steps in the filter pass
+// (see kChainedFrom).
 #pragma once
 
 #include <cstdint>
@@ -589,7 +590,9 @@ KELDARRO_ALWAYS_INLINE Guard loadTwoFrames(const float* left, const float* right
 // Runs shorter than this are read, guarded and stepped through frame by
 // frame in the resampler's loop instead: the leaps to the chains, and a pass
 // of their own, would cost more than they save, and the resampler's own work
-// hides the steps' chain.
+// hides the steps' chain. On the 32-bit path the filter pass takes the
+// steps, and the resampler's loop steps only as far as a replacement needs
+// (see guardAndMixFrameByFrame in run_passes.h).
 constexpr int32_t kChainedFrom = 32;
 
 // Short runs of the 64-bit path from this many frames on leap the
@@ -651,13 +654,9 @@ class RunGuard {
       // a short run of music leaps them over its frames in one go (see
       // kShortLeapFrom), which takes their chain of steps, six operations a
       // frame that wait on each other, out of the resampler's loop.
-      if (count >= kShortLeapFrom && loadRun(left, right, count, x) == Guard::kNothing) {
-        if constexpr (kDithered) {
-          stepsLeft_ = true;
-        } else {
-          generators = leapBy(generators, behind_ + count);
-          behind_ = 0;
-        }
+      if (!kDithered && count >= kShortLeapFrom && loadRun(left, right, count, x) == Guard::kNothing) {
+        generators = leapBy(generators, behind_ + count);
+        behind_ = 0;
         return true;
       }
       catchUp(generators);
@@ -672,13 +671,6 @@ class RunGuard {
     if (!likely) chains = chainsFrom(generators, count);
     generators = guardRun<Math, kDithered>(last_, chains, count, x, stepped);
     return true;
-  }
-
-  // Whether the last run left the generators' steps to the filter pass.
-  KELDARRO_ALWAYS_INLINE bool takeStepsLeft() {
-    const bool left = stepsLeft_;
-    stepsLeft_ = false;
-    return left;
   }
 
   // The generators at the end of the call.
@@ -713,7 +705,6 @@ class RunGuard {
   // How many steps the generators are behind the frames: they leap over
   // those in one go when a value of theirs is needed, or at the end.
   int32_t behind_ = 0;
-  bool stepsLeft_ = false;
 };
 
 }  // namespace keldarro

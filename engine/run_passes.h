@@ -48,15 +48,24 @@ KELDARRO_ALWAYS_INLINE void controlValuesPass(const CallPasses& call, ControlPas
 
 // 2 and 3 for a short run (see kChainedFrom): the input guard, the
 // resampler and the mix frame by frame, two frames at a time with their four
-// samples tested at once.
+// samples tested at once. The 64-bit path steps the generators here; the
+// 32-bit path leaves each frame's step to the filter pass, where the stages'
+// recursions hold the loop and the steps' chain goes on beside them, and
+// steps here only as far as a replacement needs.
 template <typename Math, bool kDithered, typename Sample>
 KELDARRO_ALWAYS_INLINE void guardAndMixFrameByFrame(ChainState& chain, CallBuffers& buffers,
                                                     const RunPlace<Sample>& at) {
   GeneratorPair g = chain.generators;
+  // On the 32-bit path, the frames whose steps g has taken.
+  int32_t stepped = 0;
+  auto before = [&](int32_t j) KELDARRO_ALWAYS_INLINE_LAMBDA {
+    if constexpr (kDithered)
+      for (; stepped < j; ++stepped) g = xorshiftStep(g);
+    return g;
+  };
   auto frameAt = [&](int32_t j, StereoValue x) KELDARRO_ALWAYS_INLINE_LAMBDA {
     buffers.guarded[j] = x;
-    g = xorshiftStep(g);
-    if constexpr (kDithered) pack(buffers.frameGenerators[j], g.states);
+    if constexpr (!kDithered) g = xorshiftStep(g);
     buffers.mixes[j] = resampleAndMix(chain, buffers.control, j, x);
   };
   int32_t j = 0;
@@ -64,11 +73,13 @@ KELDARRO_ALWAYS_INLINE void guardAndMixFrameByFrame(ChainState& chain, CallBuffe
     StereoValue x0, x1;
     const Guard guard = loadTwoFrames(&at.inL[at.first + j], &at.inR[at.first + j], x0, x1);
     if (guard == Guard::kEverything) {
-      x0 = lowReplacement(g.states);
-      x1 = lowReplacement(xorshiftStep(g).states);
+      const GeneratorPair now = before(j);
+      x0 = lowReplacement(now.states);
+      x1 = lowReplacement(xorshiftStep(now).states);
     } else if (guard != Guard::kNothing) {
-      guardFrame<Math, Guard::kSomeInfinite>(x0, lowReplacement(g.states));
-      guardFrame<Math, Guard::kSomeInfinite>(x1, lowReplacement(xorshiftStep(g).states));
+      const GeneratorPair now = before(j);
+      guardFrame<Math, Guard::kSomeInfinite>(x0, lowReplacement(now.states));
+      guardFrame<Math, Guard::kSomeInfinite>(x1, lowReplacement(xorshiftStep(now).states));
     }
     frameAt(j, x0);
     frameAt(j + 1, x1);
@@ -76,15 +87,16 @@ KELDARRO_ALWAYS_INLINE void guardAndMixFrameByFrame(ChainState& chain, CallBuffe
   if (j < at.count) {
     const int32_t i = at.first + j;
     StereoValue x = pairOf(static_cast<double>(at.inL[i]), static_cast<double>(at.inR[i]));
-    if (!isMusic(x)) guardFrame<Math, Guard::kSomeInfinite>(x, lowReplacement(g.states));
+    if (!isMusic(x)) guardFrame<Math, Guard::kSomeInfinite>(x, lowReplacement(before(j).states));
     frameAt(j, x);
   }
-  chain.generators = g;
+  if constexpr (!kDithered) chain.generators = g;
 }
 
 // 2. The input guard (guard_pass.h), then 3. the resampler and the mix
 // (mix_and_drive.h). Every input of the run is read before any output of it
-// is written: the host may process in place.
+// is written: the host may process in place. Returns whether the generators
+// are still to step through the run's frames (see guardAndMixFrameByFrame).
 template <typename Math, bool kLeap, bool kDithered, typename Sample>
 KELDARRO_ALWAYS_INLINE bool guardAndMixPass(ChainState& chain, CallBuffers& buffers,
                                             RunGuard<Math, kLeap, kDithered>& guard, const RunPlace<Sample>& at) {
@@ -92,10 +104,10 @@ KELDARRO_ALWAYS_INLINE bool guardAndMixPass(ChainState& chain, CallBuffers& buff
                 buffers.frameGenerators)) {
     for (int32_t j = 0; j < at.count; ++j)
       buffers.mixes[j] = resampleAndMix(chain, buffers.control, j, buffers.guarded[j]);
-    return guard.takeStepsLeft();
+    return false;
   }
   guardAndMixFrameByFrame<Math, kDithered>(chain, buffers, at);
-  return false;
+  return kDithered;
 }
 
 // What the filter pass reads and writes besides the buffers: the histories
