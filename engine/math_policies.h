@@ -23,20 +23,11 @@ struct BaselineMath : LogicalPick {
   // The cubes take one pass: the paired cube's chain is short (ten
   // operations deep), and the two halves' parts would cost more to store
   // and load than they spare. The control pass stores them straight into
-  // their rows; in the two steps' form (the short call's) they wait at
-  // `parts` for settleCubes.
+  // their rows.
   static constexpr bool kCubesInOnePass = true;
   KELDARRO_ALWAYS_INLINE void cubes(StereoValue q, StereoValue t, StereoValue& q3, StereoValue& t3) const {
     q3 = cubePair(q);
     t3 = cubePair(t);
-  }
-  KELDARRO_ALWAYS_INLINE void cubeCandidates(StereoValue q, StereoValue t, double* parts) const {
-    storePair(parts, cubePair(q)), storePair(parts + 2, cubePair(t));
-  }
-  KELDARRO_ALWAYS_INLINE void settleCubes(StereoValue, StereoValue, const double* parts, StereoValue& q3,
-                                          StereoValue& t3) const {
-    q3 = loadPair(parts);
-    t3 = loadPair(parts + 2);
   }
   static double curveReach(double c) { return chain_math::curveReach(c); }
   static void curveReachPair(double c0, double c1, double& reach0, double& reach1) {
@@ -62,6 +53,15 @@ struct FusedMath : BlendPick {
     const QuadValue cubes = {fusedSettleQuad(quadOf(q, t).v, {loadQuad(parts).v, loadQuad(parts + 4).v})};
     q3 = lowPairOf(cubes);
     t3 = highPairOf(cubes);
+  }
+  // Both passes at once, where nothing goes beside them (the short call).
+  __attribute__((target("avx,fma"))) inline void cubes(StereoValue q, StereoValue t, StereoValue& q3,
+                                                       StereoValue& t3) const {
+    // Read and written unaligned: 64-bit Windows compilers do not realign
+    // the stack to 32 bytes.
+    double parts[8];
+    cubeCandidates(q, t, parts);
+    settleCubes(q, t, parts, q3, t3);
   }
   static double curveReach(double c) { return chain_math::curveReachFused(c); }
   static void curveReachPair(double c0, double c1, double& reach0, double& reach1) {

@@ -94,9 +94,9 @@ KELDARRO_ALWAYS_INLINE void shortControlAt(ShortControl<kFrames>& k, int32_t j, 
 
 // The correctly rounded cubes q³ and t³ of every frame. The SSE2 code takes
 // a lone frame's two in one paired cube; otherwise the cubes go two frames
-// at a time as the control pass takes them (Math's cubeCandidates and
-// settleCubes: in the VEX code one four-lane fused cube), a lone frame
-// beside t = q = 0.5 as there. The same values every way.
+// at a time through Math's cubes (in the VEX code one four-lane fused
+// cube), a lone frame beside t = q = 0.5 as in the control pass. The same
+// values every way.
 template <typename Math, int32_t kFrames>
 KELDARRO_ALWAYS_INLINE void shortCubes(ShortControl<kFrames>& k) {
   if constexpr (kFrames == 1 && std::is_same_v<Math, BaselineMath>) {
@@ -107,12 +107,8 @@ KELDARRO_ALWAYS_INLINE void shortCubes(ShortControl<kFrames>& k) {
       const bool second = j + 1 < kFrames;
       const StereoValue q = pairOf(k.q[j], second ? k.q[j + 1] : 0.5);
       const StereoValue t = pairOf(k.t[j], second ? k.t[j + 1] : 0.5);
-      // Read and written unaligned: 64-bit Windows compilers do not realign
-      // the stack to 32 bytes.
-      double parts[8];
       StereoValue q3, t3;
-      Math{}.cubeCandidates(q, t, parts);
-      Math{}.settleCubes(q, t, parts, q3, t3);
+      Math{}.cubes(q, t, q3, t3);
       k.q3[j] = leftOf(q3), k.t3[j] = leftOf(t3);
       if (second) k.q3[j + 1] = rightOf(q3), k.t3[j + 1] = rightOf(t3);
     }
