@@ -78,20 +78,45 @@ __attribute__((noinline, KELDARRO_VEX_TARGET)) void processFramesVex(
 }
 
 // A short call (short_call.h) in each encoding, apart from the passes' code:
-// it needs none of their registers saved, nor their stack frame.
-template <typename Sample>
+// it needs none of their registers saved, nor their stack frame. Each frame
+// count has a function of its own, so that neither's registers wait on the
+// other's.
+template <int32_t kFrames, typename Sample>
 __attribute__((noinline)) void shortCallSse2(EngineState& state, const CallSetup& setup,
                                              CurveReachCache<BaselineMath>& reach, const Sample* const* inputs,
-                                             Sample* const* outputs, int32_t sampleFrames) {
-  processShortCall(state, setup, reach, inputs, outputs, sampleFrames);
+                                             Sample* const* outputs) {
+  shortCallOf<kFrames>(state, setup, reach, inputs, outputs);
 }
 
-template <typename Sample>
+template <int32_t kFrames, typename Sample>
 __attribute__((noinline, KELDARRO_VEX_TARGET)) void shortCallVex(EngineState& state, const CallSetup& setup,
                                                                  CurveReachCache<FusedMath>& reach,
-                                                                 const Sample* const* inputs, Sample* const* outputs,
-                                                                 int32_t sampleFrames) {
-  processShortCall(state, setup, reach, inputs, outputs, sampleFrames);
+                                                                 const Sample* const* inputs,
+                                                                 Sample* const* outputs) {
+  shortCallOf<kFrames>(state, setup, reach, inputs, outputs);
+}
+
+// A call of 1 to kShortCallFrames − 1 frames in the copy of the code for its
+// frame count and encoding: each copy's loops are unrolled whole, its glide
+// fractions constants.
+template <typename Sample>
+KELDARRO_ALWAYS_INLINE void processShortCall(EngineState& state, const CallSetup& setup, GlideCache& glides,
+                                             bool fused, const Sample* const* inputs, Sample* const* outputs,
+                                             int32_t frames) {
+  static_assert(kShortCallFrames == 3, "a copy for each frame count below kShortCallFrames");
+  if (fused) {
+    CurveReachCache<FusedMath>& reach = glides.reaches<FusedMath>();
+    if (frames == 1)
+      shortCallVex<1>(state, setup, reach, inputs, outputs);
+    else
+      shortCallVex<2>(state, setup, reach, inputs, outputs);
+  } else {
+    CurveReachCache<BaselineMath>& reach = glides.reaches<BaselineMath>();
+    if (frames == 1)
+      shortCallSse2<1>(state, setup, reach, inputs, outputs);
+    else
+      shortCallSse2<2>(state, setup, reach, inputs, outputs);
+  }
 }
 
 bool vexAvailable() {
@@ -119,10 +144,7 @@ void Engine::process(const Sample* const* inputs, Sample* const* outputs, int32_
   const CallSetup setup = setupBlock(state_, params_, sampleRate_, sampleFrames, setupCache_);
   if (sampleFrames <= 0) return;
   if (sampleFrames < kShortCallFrames) {
-    if (fusedEncoding_)
-      shortCallVex(state_, setup, glideCache_.reaches<FusedMath>(), inputs, outputs, sampleFrames);
-    else
-      shortCallSse2(state_, setup, glideCache_.reaches<BaselineMath>(), inputs, outputs, sampleFrames);
+    processShortCall(state_, setup, glideCache_, fusedEncoding_, inputs, outputs, sampleFrames);
     return;
   }
   CallBuffers& buffers = *std::launder(runBuffersIn(runBuffers_));

@@ -63,7 +63,6 @@ struct ShortControl {
 template <int32_t kFrames>
 struct ShortCallValues {
   ShortControl<kFrames> control;
-  StereoValue guarded[kFrames];
   GeneratorPair generators[kFrames];  // each frame's, stepped: the dither's
   StereoValue mixes[kFrames];
   StereoValue outputs[kFrames];  // what the output stage receives
@@ -125,7 +124,6 @@ KELDARRO_ALWAYS_INLINE void guardAndMixShort(ChainState& chain, ShortCallValues<
     const StereoValue x = guardInput(pairOf(static_cast<double>(inL[j]), static_cast<double>(inR[j])),
                                      chain.generators);
     chain.generators = xorshiftStep(chain.generators);
-    v.guarded[j] = x;
     v.generators[j] = chain.generators;
     v.mixes[j] = resampleAndMix(chain, v.control, j, x);
   }
@@ -170,19 +168,49 @@ KELDARRO_ALWAYS_INLINE bool filterShort(ChainState& chain, const PassConstants& 
   return allLanes(finite);
 }
 
-// The call again frame by frame from the engine state, as it still is, on
-// the inputs as guarded: the overflowed channels restart clean after their
-// frame. The generators stay where the guard left them.
-template <int32_t kFrames>
-__attribute__((noinline)) void replayShortCall(ChainState& chain, const EngineState& state, const PassConstants& b,
-                                               ShortCallValues<kFrames>& v) {
-  const GeneratorPair generators = chain.generators;
-  copyChain(loadChain(state), chain);
-  chain.generators = generators;
+// The control values of the call's frames, cubes and all, from the engine
+// state: the phase steps from state.phase into `phase`.
+template <int32_t kFrames, typename Math>
+KELDARRO_ALWAYS_INLINE void shortControl(ShortControl<kFrames>& k, const EngineState& state, StereoValue& phase,
+                                         CurveReachCache<Math>& reachOf) {
+  phase = leftOnly(state.phase);
+  for (int32_t j = 0; j < kFrames; ++j) shortControlAt(k, j, state, phase, reachOf);
+  shortCubes<Math>(k);
+}
+
+// The call again from its start, frame by frame in chainFrame, where an
+// output was not finite: the overflowed channels restart clean after their
+// frame. Nothing of the engine state has changed yet, and no output has
+// been written, so every value is worked out anew as the first time (the
+// reach cache gives the reaches it gave then), and the inputs are all read
+// before any output is written. Out of line, so that the call's own values
+// need no place in memory for it.
+template <int32_t kFrames, typename Math, typename Sample>
+__attribute__((noinline)) void replayShortCall(EngineState& state, const CallSetup& setup,
+                                               CurveReachCache<Math>& reachOf, const Sample* const* inputs,
+                                               Sample* const* outputs) {
+  const PassConstants constants = passConstants(state, setup);
+  ShortControl<kFrames> control;
+  StereoValue phase;
+  shortControl(control, state, phase, reachOf);
+  ChainState chain = loadChain(state);
+  StereoValue guarded[kFrames];
+  GeneratorPair generators[kFrames];
+  for (int32_t j = 0; j < kFrames; ++j) {
+    guarded[j] = guardInput(pairOf(static_cast<double>(inputs[0][j]), static_cast<double>(inputs[1][j])),
+                            chain.generators);
+    chain.generators = xorshiftStep(chain.generators);
+    generators[j] = chain.generators;
+  }
+  StereoValue z[kFrames];
   for (int32_t j = 0; j < kFrames; ++j) {
     bool overflowed;
-    v.outputs[j] = chainFrame(chain, b, v.control, j, v.guarded[j], overflowed);
+    z[j] = chainFrame(chain, constants, control, j, guarded[j], overflowed);
   }
+  for (int32_t j = 0; j < kFrames; ++j)
+    storeSteppedFrame<Math>(z[j], generators[j], outputs[0][j], outputs[1][j]);
+  chain.phase = leftOf(phase);
+  storeChain(chain, state);
 }
 
 // The whole call of kFrames frames. `reachOf` lives from call to call: a
@@ -192,30 +220,18 @@ KELDARRO_ALWAYS_INLINE void shortCallOf(EngineState& state, const CallSetup& set
                                         const Sample* const* inputs, Sample* const* outputs) {
   const PassConstants constants = passConstants(state, setup);
   ShortCallValues<kFrames> v;
-  StereoValue phase = leftOnly(state.phase);
-  for (int32_t j = 0; j < kFrames; ++j) shortControlAt(v.control, j, state, phase, reachOf);
-  shortCubes<Math>(v.control);
+  StereoValue phase;
+  shortControl(v.control, state, phase, reachOf);
   ChainState chain = loadChain(state);
   guardAndMixShort(chain, v, inputs[0], inputs[1]);
-  if (!filterShort(chain, constants, v)) replayShortCall(chain, state, constants, v);
+  if (!filterShort(chain, constants, v)) {
+    replayShortCall<kFrames>(state, setup, reachOf, inputs, outputs);
+    return;
+  }
   for (int32_t j = 0; j < kFrames; ++j)
     storeSteppedFrame<Math>(v.outputs[j], v.generators[j], outputs[0][j], outputs[1][j]);
   chain.phase = leftOf(phase);
   storeChain(chain, state);
-}
-
-// A call of 1 to kShortCallFrames − 1 frames, in the copy of the code for
-// its frame count: each copy's loops are unrolled whole, its glide fractions
-// constants.
-template <typename Math, typename Sample>
-KELDARRO_ALWAYS_INLINE void processShortCall(EngineState& state, const CallSetup& setup,
-                                             CurveReachCache<Math>& reachOf, const Sample* const* inputs,
-                                             Sample* const* outputs, int32_t frames) {
-  static_assert(kShortCallFrames == 3, "a copy for each frame count below kShortCallFrames");
-  if (frames == 1)
-    shortCallOf<1>(state, setup, reachOf, inputs, outputs);
-  else
-    shortCallOf<2>(state, setup, reachOf, inputs, outputs);
 }
 
 }  // namespace keldarro
