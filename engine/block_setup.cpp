@@ -5,19 +5,6 @@
 
 namespace keldarro {
 
-namespace {
-
-float load(const std::atomic<float>& parameter) {
-  return parameter.load(std::memory_order_relaxed);
-}
-
-void moveOn(double& start, double& end, double newEnd) {
-  start = end;
-  end = newEnd;
-}
-
-}  // namespace
-
 double rateScale(float sampleRate) {
   return static_cast<double>(sampleRate) * kInverseReferenceRate;
 }
@@ -41,13 +28,6 @@ double curveRate(float cutoff, double s, double lawDivisor) {
   return rate;
 }
 
-double driveGain(float drive) {
-  double g = static_cast<double>(drive) * kDriveScale;
-  g = g * g;
-  g = g * g;
-  return g;
-}
-
 // The power in the rate law's divisor is the dearest part of a new curve
 // rate (with the cutoff moving, one every call) and depends on the sample
 // rate alone: it comes with the rate's values.
@@ -64,28 +44,14 @@ const SetupCache::RateValues& SetupCache::newRate(float sampleRate) {
   rateValues_.dcKeep = 1.0 - rateValues_.dcWeight;
   rateValues_.scale = rateScale(sampleRate);
   rateValues_.lawDivisor = rateLawDivisor(rateValues_.scale);
-  rate_ = sampleRate, rateKnown_ = true;
+  rate_ = sampleRate, rateKnown_ = true, designPending_ = true;
   return rateValues_;
 }
 
-CallSetup setupBlock(EngineState& state, const Parameters& params, float sampleRate,
-                       int32_t sampleFrames, SetupCache& cache) {
-  moveOn(state.cutoffStart, state.cutoffEnd, cache.curveRate(load(params.cutoff), sampleRate));
-  moveOn(state.overStart, state.overEnd, load(params.over));
-  moveOn(state.underStart, state.underEnd, load(params.under));
-  moveOn(state.meltdownStart, state.meltdownEnd, load(params.meltdown));
-  moveOn(state.driveStart, state.driveEnd, driveGain(load(params.drive)));
-  moveOn(state.outputStart, state.outputEnd, load(params.output));
-
-  const SetupCache::RateValues& rate = cache.forRate(sampleRate);
-  CallSetup block;
-  block.dcWeight = rate.dcWeight;
-  block.dcKeep = rate.dcKeep;
+void SetupCache::designStages(EngineState& state) {
   for (int slot = kStageFrequency; slot <= kStageB2; ++slot)
-    state.stageA[slot] = state.stageB[slot] = rate.design[slot];
-
-  block.frames = static_cast<double>(sampleFrames);
-  return block;
+    state.stageA[slot] = state.stageB[slot] = rateValues_.design[slot];
+  designPending_ = false;
 }
 
 }  // namespace keldarro

@@ -2,6 +2,7 @@
 // parameter once, moves every glide pair on and designs both stages.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/engine_state.h"
@@ -42,13 +43,20 @@ double rateLawDivisor(double s);
 double curveRate(float cutoff, double s, double lawDivisor);
 
 // The drive gain (10 × drive)⁴.
-double driveGain(float drive);
+inline double driveGain(float drive) {
+  double g = static_cast<double>(drive) * kDriveScale;
+  g = g * g;
+  g = g * g;
+  return g;
+}
 
 // What the setup derived from the sample rate and the cutoff at the last
 // call. The same inputs give the same values, so a call whose rate and cutoff
 // have not changed takes them from here instead of recomputing the powers, the
 // tangent and the DC blocker's division: small host blocks then cost little
 // more per frame than large ones. The checks are inline, the work out of line.
+// A cache serves one engine state: the stage design goes into the state when
+// the rate's values are new (see setupBlock), not at every call.
 class SetupCache {
  public:
   // What follows from the sample rate alone.
@@ -66,6 +74,10 @@ class SetupCache {
     if (rateKnown_ && sameFloat(sampleRate, rate_)) return rateValues_;
     return newRate(sampleRate);
   }
+  // Whether the rate's values are newer than the design in the state, and
+  // the design into both stages of the state, after which they are not.
+  bool designPending() const { return designPending_; }
+  void designStages(EngineState& state);
 
  private:
   // Bit equality: -0.0 and 0.0 are different inputs, and a NaN never matches.
@@ -75,16 +87,45 @@ class SetupCache {
   double newCurveRate(float cutoff, float sampleRate);
   const RateValues& newRate(float sampleRate);
 
-  bool rateKnown_ = false, cutoffKnown_ = false;
+  bool rateKnown_ = false, cutoffKnown_ = false, designPending_ = false;
   float rate_ = 0.0f, cutoff_ = 0.0f, cutoffRate_ = 0.0f;
   double curveRate_ = 0.0;
   RateValues rateValues_ = {};
 };
 
+namespace setup_detail {
+
+inline float load(const std::atomic<float>& parameter) { return parameter.load(std::memory_order_relaxed); }
+
+inline void moveOn(double& start, double& end, double newEnd) {
+  start = end;
+  end = newEnd;
+}
+
+}  // namespace setup_detail
+
 // Moves the glide pairs on, derives their new ends from the parameters and
-// designs both stages. Runs whatever the frame count, so an empty call still
-// consumes one glide step.
-CallSetup setupBlock(EngineState& state, const Parameters& params, float sampleRate,
-                       int32_t sampleFrames, SetupCache& cache);
+// designs both stages (the design stays in the state from call to call
+// while the rate does, see SetupCache). Runs whatever the frame count, so
+// an empty call still consumes one glide step. Inline: at one frame a call
+// of its own costs more than a tenth of the whole.
+inline CallSetup setupBlock(EngineState& state, const Parameters& params, float sampleRate, int32_t sampleFrames,
+                            SetupCache& cache) {
+  using setup_detail::load, setup_detail::moveOn;
+  moveOn(state.cutoffStart, state.cutoffEnd, cache.curveRate(load(params.cutoff), sampleRate));
+  moveOn(state.overStart, state.overEnd, load(params.over));
+  moveOn(state.underStart, state.underEnd, load(params.under));
+  moveOn(state.meltdownStart, state.meltdownEnd, load(params.meltdown));
+  moveOn(state.driveStart, state.driveEnd, driveGain(load(params.drive)));
+  moveOn(state.outputStart, state.outputEnd, load(params.output));
+
+  const SetupCache::RateValues& rate = cache.forRate(sampleRate);
+  if (cache.designPending()) cache.designStages(state);
+  CallSetup block;
+  block.dcWeight = rate.dcWeight;
+  block.dcKeep = rate.dcKeep;
+  block.frames = static_cast<double>(sampleFrames);
+  return block;
+}
 
 }  // namespace keldarro
