@@ -68,27 +68,38 @@ struct ShortCallValues {
   StereoValue outputs[kFrames];  // what the output stage receives
 };
 
-// Frame j's control values but the cubes, in a call of kFrames frames, as
-// the control pass forms them lane by lane (ControlPass::pairAt, phaseAt,
-// candidatesAt): each glided value w · end + f · start with f = remaining /
-// frames, the reach of the glided rate, the phase step, t, q and q². The
-// frame count is the call's, so f is a constant that the compiler rounds as
-// the division would.
+// The glide fractions of frame j in a call of kFrames frames: each glided
+// value is w · end + f · start with f = remaining / frames. The frame count
+// is the call's, so f is a constant that the compiler rounds as the division
+// would.
+template <int32_t kFrames>
+constexpr double glideF(int32_t j) {
+  return static_cast<double>(kFrames - 1 - j) / static_cast<double>(kFrames);
+}
+
+// Frame j's curve values but the cubes, as the control pass forms them lane
+// by lane (ControlPass::pairAt, phaseAt, candidatesAt): the glided rate, its
+// reach, the phase step, t, q and q².
 template <int32_t kFrames, typename Math>
-KELDARRO_ALWAYS_INLINE void shortControlAt(ShortControl<kFrames>& k, int32_t j, const EngineState& s,
-                                           StereoValue& phase, CurveReachCache<Math>& reachOf) {
-  const double f = static_cast<double>(kFrames - 1 - j) / static_cast<double>(kFrames);
-  const double w = 1.0 - f;
+KELDARRO_ALWAYS_INLINE void shortPhaseAt(ShortControl<kFrames>& k, int32_t j, const EngineState& s,
+                                         StereoValue& phase, CurveReachCache<Math>& reachOf) {
+  const double f = glideF<kFrames>(j), w = 1.0 - f;
   const double c = w * s.cutoffEnd + f * s.cutoffStart;
   k.cutoffs[j] = c;
+  const double t = phaseStep<Math>(phase, c, reachOf(c), k.take[j]);
+  const double q = 1.0 - t;
+  k.t[j] = t, k.q[j] = q, k.q2[j] = q * q;
+}
+
+// Frame j's other glided values.
+template <int32_t kFrames>
+KELDARRO_ALWAYS_INLINE void shortGlidesAt(ShortControl<kFrames>& k, int32_t j, const EngineState& s) {
+  const double f = glideF<kFrames>(j), w = 1.0 - f;
   k.overs[j] = w * s.overEnd + f * s.overStart;
   k.unders[j] = w * s.underEnd + f * s.underStart;
   k.meltdowns[j] = w * s.meltdownEnd + f * s.meltdownStart;
   k.drives[j] = w * s.driveEnd + f * s.driveStart;
   k.outputs[j] = w * s.outputEnd + f * s.outputStart;
-  const double t = phaseStep<Math>(phase, c, reachOf(c), k.take[j]);
-  const double q = 1.0 - t;
-  k.t[j] = t, k.q[j] = q, k.q2[j] = q * q;
 }
 
 // The correctly rounded cubes q³ and t³ of every frame. The SSE2 code takes
@@ -116,17 +127,25 @@ KELDARRO_ALWAYS_INLINE void shortCubes(ShortControl<kFrames>& k) {
 
 // The guard on the generators before the frame's step (guardInput), the
 // generators' step, and the resampler with the mix. Every input is read
-// here, before any output is written: the host may process in place.
+// here, before any output is written: the host may process in place. Each
+// part of the chain state is loaded where it is first needed, as loadChain
+// loads it: so many values loaded at the start would not all stay in
+// registers.
 template <int32_t kFrames, typename Sample>
-KELDARRO_ALWAYS_INLINE void guardAndMixShort(ChainState& chain, ShortCallValues<kFrames>& v, const Sample* inL,
-                                             const Sample* inR) {
+KELDARRO_ALWAYS_INLINE void guardAndMixShort(ChainState& chain, ShortCallValues<kFrames>& v, const EngineState& s,
+                                             const Sample* inL, const Sample* inR) {
+  chain.generators = generatorPair(s.generatorL, s.generatorR);
+  StereoValue x[kFrames];
   for (int32_t j = 0; j < kFrames; ++j) {
-    const StereoValue x = guardInput(pairOf(static_cast<double>(inL[j]), static_cast<double>(inR[j])),
-                                     chain.generators);
+    x[j] = guardInput(pairOf(static_cast<double>(inL[j]), static_cast<double>(inR[j])), chain.generators);
     chain.generators = xorshiftStep(chain.generators);
     v.generators[j] = chain.generators;
-    v.mixes[j] = resampleAndMix(chain, v.control, j, x);
   }
+  chain.point1 = loadPair(&s.point1L), chain.point2 = loadPair(&s.point2L);
+  chain.point3 = loadPair(&s.point3L), chain.point4 = loadPair(&s.point4L);
+  chain.tripled2 = chain.point2 * both(kCurveTriple), chain.tripled3 = chain.point3 * both(kCurveTriple);
+  chain.accum = loadPair(&s.accumL);
+  for (int32_t j = 0; j < kFrames; ++j) v.mixes[j] = resampleAndMix(chain, v.control, j, x[j]);
 }
 
 // One stage as a short call's filter loop takes it: the frame form's step
@@ -151,31 +170,64 @@ struct CarriedStage {
 };
 
 // The DC blocker, stage A, the soft clipper, stage B and the output gain,
-// as chainFrame takes them, flushes and all. Returns whether every output
-// is finite: where one is not, chainFrame would have cleared its channel.
+// as chainFrame takes them, flushes and all: stage A over every frame, then
+// stage B, each stage's history loaded where it starts. Returns whether
+// every output is finite: where one is not, chainFrame would have cleared
+// its channel.
 template <int32_t kFrames>
-KELDARRO_ALWAYS_INLINE bool filterShort(ChainState& chain, const PassConstants& b, ShortCallValues<kFrames>& v) {
-  CarriedStage stageA(b.stages, chain.stageA), stageB(b.stages, chain.stageB);
+KELDARRO_ALWAYS_INLINE bool filterShort(ChainState& chain, const EngineState& s, const CallSetup& setup,
+                                        ShortCallValues<kFrames>& v) {
+  const PassConstants b = passConstants(s, setup);
+  chain.dcState = loadPair(&s.dcStateL);
+  CarriedStage stageA(b.stages, loadHistory(s.stageA));
+  StereoValue y[kFrames];
+  for (int32_t j = 0; j < kFrames; ++j) y[j] = stageA.step(b.stages, dcBlock(chain.dcState, v.mixes[j], b));
+  chain.stageA = stageA.history;
+  CarriedStage stageB(b.stages, loadHistory(s.stageB));
   StereoMask finite = isFinite(both(0.0));
   for (int32_t j = 0; j < kFrames; ++j) {
-    const StereoValue y = stageA.step(b.stages, dcBlock(chain.dcState, v.mixes[j], b));
-    const StereoValue z = applyOutputGain(stageB.step(b.stages, softClip(y)), v.control.outputs[j]);
+    const StereoValue z = applyOutputGain(stageB.step(b.stages, softClip(y[j])), v.control.outputs[j]);
     finite = finite & isFinite(z);
     v.outputs[j] = z;
   }
-  chain.stageA = stageA.history;
   chain.stageB = stageB.history;
   return allLanes(finite);
 }
 
 // The control values of the call's frames, cubes and all, from the engine
-// state: the phase steps from state.phase into `phase`.
+// state: the phase steps from state.phase into `phase`. The values that the
+// curve does not need come after the cubes: nothing else is then held across
+// the reach's or the cubes' rare calls out of line, which would keep it in
+// memory on the common way as well.
 template <int32_t kFrames, typename Math>
 KELDARRO_ALWAYS_INLINE void shortControl(ShortControl<kFrames>& k, const EngineState& state, StereoValue& phase,
                                          CurveReachCache<Math>& reachOf) {
   phase = leftOnly(state.phase);
-  for (int32_t j = 0; j < kFrames; ++j) shortControlAt(k, j, state, phase, reachOf);
+  for (int32_t j = 0; j < kFrames; ++j) shortPhaseAt(k, j, state, phase, reachOf);
   shortCubes<Math>(k);
+  for (int32_t j = 0; j < kFrames; ++j) shortGlidesAt(k, j, state);
+}
+
+// The state after a short call, as storeChain leaves it, but that the held
+// points go back only where a frame took one: otherwise they are as they
+// were, and need not stay in registers to the end of the call.
+template <int32_t kFrames>
+KELDARRO_ALWAYS_INLINE void storeShortChain(const ChainState& c, const ShortControl<kFrames>& k, EngineState& s) {
+  bool taken = false;
+  for (int32_t j = 0; j < kFrames; ++j) taken = taken || k.take[j];
+  if (taken) {
+    storePair(&s.point1L, c.point1);
+    storePair(&s.point2L, c.point2);
+    storePair(&s.point3L, c.point3);
+    storePair(&s.point4L, c.point4);
+  }
+  storePair(&s.accumL, c.accum);
+  storePair(&s.dcStateL, c.dcState);
+  storeHistory(c.stageA, s.stageA);
+  storeHistory(c.stageB, s.stageB);
+  s.phase = c.phase;
+  s.generatorL = leftOf(c.generators);
+  s.generatorR = rightOf(c.generators);
 }
 
 // The call again from its start, frame by frame in chainFrame, where an
@@ -189,10 +241,10 @@ template <int32_t kFrames, typename Math, typename Sample>
 __attribute__((noinline)) void replayShortCall(EngineState& state, const CallSetup& setup,
                                                CurveReachCache<Math>& reachOf, const Sample* const* inputs,
                                                Sample* const* outputs) {
-  const PassConstants constants = passConstants(state, setup);
   ShortControl<kFrames> control;
   StereoValue phase;
   shortControl(control, state, phase, reachOf);
+  const PassConstants constants = passConstants(state, setup);
   ChainState chain = loadChain(state);
   StereoValue guarded[kFrames];
   GeneratorPair generators[kFrames];
@@ -218,20 +270,19 @@ __attribute__((noinline)) void replayShortCall(EngineState& state, const CallSet
 template <int32_t kFrames, typename Math, typename Sample>
 KELDARRO_ALWAYS_INLINE void shortCallOf(EngineState& state, const CallSetup& setup, CurveReachCache<Math>& reachOf,
                                         const Sample* const* inputs, Sample* const* outputs) {
-  const PassConstants constants = passConstants(state, setup);
   ShortCallValues<kFrames> v;
   StereoValue phase;
   shortControl(v.control, state, phase, reachOf);
-  ChainState chain = loadChain(state);
-  guardAndMixShort(chain, v, inputs[0], inputs[1]);
-  if (!filterShort(chain, constants, v)) {
+  ChainState chain;
+  guardAndMixShort(chain, v, state, inputs[0], inputs[1]);
+  if (!filterShort(chain, state, setup, v)) {
     replayShortCall<kFrames>(state, setup, reachOf, inputs, outputs);
     return;
   }
   for (int32_t j = 0; j < kFrames; ++j)
     storeSteppedFrame<Math>(v.outputs[j], v.generators[j], outputs[0][j], outputs[1][j]);
   chain.phase = leftOf(phase);
-  storeChain(chain, state);
+  storeShortChain(chain, v.control, state);
 }
 
 }  // namespace keldarro
