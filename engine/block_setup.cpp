@@ -17,8 +17,19 @@ double rateLawDivisor(double s) {
 
 double curveRate(float cutoff, double s) { return curveRate(cutoff, s, rateLawDivisor(s)); }
 
+// The cube of a float in two multiplications: its square has at most 48
+// significant bits and an exponent well inside the double range, so it is
+// exact, and the one rounding of the product is then that of the exact cube,
+// ties to even: chain_math::cube's bits, for every float (infinities and
+// zeros of either sign included; a NaN stays a NaN). It costs a fraction of
+// the general cube's, every call where the Cutoff moves.
+double cubeOfFloat(float x) {
+  const double d = static_cast<double>(x);
+  return (d * d) * d;
+}
+
 double curveRate(float cutoff, double s, double lawDivisor) {
-  const double c3 = chain_math::cube(static_cast<double>(cutoff)) / s;
+  const double c3 = cubeOfFloat(cutoff) / s;
   double rate = c3 / lawDivisor;
   // Written so that a NaN takes the lower bound: an infinite cutoff at a
   // rate whose power p underflows gives inf / inf. Every other value is

@@ -31,6 +31,9 @@ struct CallSetup {
 // The sample rate relative to 44100 Hz.
 double rateScale(float sampleRate);
 
+// x³ of a float, correctly rounded: chain_math::cube's value for it.
+double cubeOfFloat(float x);
+
 // The curve rate a cutoff reaches at rate scale s, bounded to [0.0001, 1];
 // where the law gives NaN, 0.0001.
 double curveRate(float cutoff, double s);

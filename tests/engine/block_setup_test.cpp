@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#include "engine/chain_math.h"
 
 #include "tests/engine/engine_fixture.h"
 
@@ -141,6 +145,38 @@ TEST(BlockSetup, CachedCurveRateIsTheLawsBitForBit) {
         const double cached = cache.curveRate(cutoff, rate), fresh = curveRate(cutoff, rateScale(rate));
         EXPECT_EQ(std::memcmp(&cached, &fresh, sizeof cached), 0) << "rate " << rate << ", cutoff " << cutoff;
       }
+}
+
+// The rate law cubes the float cutoff in two multiplications (cubeOfFloat)
+// where the general cube takes many more: the bits must be those of the
+// correctly rounded cube all the same. Every exponent of float, subnormals
+// included, with significands spread over each binade; the significands
+// whose exact cube lies on a midpoint between two doubles (odd ones of 18
+// bits, whose cubes have 54), where the rounding goes to even; and the
+// specials.
+TEST(BlockSetup, CubeOfAFloatIsTheCorrectlyRoundedCube) {
+  auto same = [](float x) {
+    const double two = cubeOfFloat(x), general = chain_math::cube(static_cast<double>(x));
+    return std::memcmp(&two, &general, sizeof two) == 0;
+  };
+  int failures = 0;
+  auto check = [&](float x) {
+    if (!same(x) && ++failures <= 10) ADD_FAILURE() << "x = " << std::hexfloat << x;
+  };
+  uint32_t lcg = 12345;
+  for (uint32_t exponent = 0; exponent < 255; ++exponent)
+    for (int i = 0; i < 2048; ++i) {
+      lcg = lcg * 1664525u + 1013904223u;
+      const uint32_t significand = i < 2 ? (i == 0 ? 0u : 0x7fffffu) : lcg >> 9;
+      for (uint32_t sign : {0u, 0x80000000u}) check(__builtin_bit_cast(float, sign | exponent << 23 | significand));
+    }
+  for (uint32_t m = 208065; m < (1u << 18); m += 2)
+    for (int e : {-140, -70, -18, 0, 20, 90})
+      check(std::ldexp(static_cast<float>(m), e));
+  for (float x : {0.0f, -0.0f, INFINITY, -INFINITY, FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN, 1.0f, 0.5f})
+    check(x);
+  EXPECT_EQ(failures, 0);
+  EXPECT_TRUE(std::isnan(cubeOfFloat(NAN)));
 }
 
 // An empty or negative call still runs the setup: every pair moves on, and no
