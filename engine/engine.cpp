@@ -77,45 +77,53 @@ __attribute__((noinline, KELDARRO_VEX_TARGET)) void processFramesVex(
   processFramesLeapingOrNot<FusedMath>(state, setup, glides, buffers, inputs, outputs, sampleFrames);
 }
 
-// A short call (short_call.h) in each encoding, apart from the passes' code:
-// it needs none of their registers saved, nor their stack frame. Each frame
-// count has a function of its own, so that neither's registers wait on the
-// other's.
-template <int32_t kFrames, typename Sample>
-__attribute__((noinline)) void shortCallSse2(EngineState& state, const CallSetup& setup,
-                                             CurveReachCache<BaselineMath>& reach, const Sample* const* inputs,
-                                             Sample* const* outputs) {
-  shortCallOf<kFrames>(state, setup, reach, inputs, outputs);
+// A short call (short_call.h) in each encoding, setup and all, apart from
+// the passes' code: it needs none of their registers saved, nor their stack
+// frame, and the engine's process reaches it without a frame of its own
+// (a jump). The setup's new glide ends go on in registers to the frames'
+// control values. Each frame count has a function of its own, so that
+// neither's registers wait on the other's.
+template <int32_t kFrames, typename Math, typename Sample>
+KELDARRO_ALWAYS_INLINE void setupAndShortCall(EngineState& state, const Parameters& params, SetupCache& setupCache,
+                                              GlideCache& glides, float sampleRate, const Sample* const* inputs,
+                                              Sample* const* outputs) {
+  const CallSetup setup = setupBlock(state, params, sampleRate, kFrames, setupCache);
+  shortCallOf<kFrames>(state, setup, glides.reaches<Math>(), inputs, outputs);
 }
 
 template <int32_t kFrames, typename Sample>
-__attribute__((noinline, KELDARRO_VEX_TARGET)) void shortCallVex(EngineState& state, const CallSetup& setup,
-                                                                 CurveReachCache<FusedMath>& reach,
-                                                                 const Sample* const* inputs,
+__attribute__((noinline)) void shortCallSse2(EngineState& state, const Parameters& params, SetupCache& setupCache,
+                                             GlideCache& glides, float sampleRate, const Sample* const* inputs,
+                                             Sample* const* outputs) {
+  setupAndShortCall<kFrames, BaselineMath>(state, params, setupCache, glides, sampleRate, inputs, outputs);
+}
+
+template <int32_t kFrames, typename Sample>
+__attribute__((noinline, KELDARRO_VEX_TARGET)) void shortCallVex(EngineState& state, const Parameters& params,
+                                                                 SetupCache& setupCache, GlideCache& glides,
+                                                                 float sampleRate, const Sample* const* inputs,
                                                                  Sample* const* outputs) {
-  shortCallOf<kFrames>(state, setup, reach, inputs, outputs);
+  setupAndShortCall<kFrames, FusedMath>(state, params, setupCache, glides, sampleRate, inputs, outputs);
 }
 
 // A call of 1 to kShortCallFrames − 1 frames in the copy of the code for its
 // frame count and encoding: each copy's loops are unrolled whole, its glide
 // fractions constants.
 template <typename Sample>
-KELDARRO_ALWAYS_INLINE void processShortCall(EngineState& state, const CallSetup& setup, GlideCache& glides,
-                                             bool fused, const Sample* const* inputs, Sample* const* outputs,
-                                             int32_t frames) {
+KELDARRO_ALWAYS_INLINE void processShortCall(EngineState& state, const Parameters& params, SetupCache& setupCache,
+                                             GlideCache& glides, bool fused, float sampleRate,
+                                             const Sample* const* inputs, Sample* const* outputs, int32_t frames) {
   static_assert(kShortCallFrames == 3, "a copy for each frame count below kShortCallFrames");
   if (fused) {
-    CurveReachCache<FusedMath>& reach = glides.reaches<FusedMath>();
     if (frames == 1)
-      shortCallVex<1>(state, setup, reach, inputs, outputs);
+      shortCallVex<1>(state, params, setupCache, glides, sampleRate, inputs, outputs);
     else
-      shortCallVex<2>(state, setup, reach, inputs, outputs);
+      shortCallVex<2>(state, params, setupCache, glides, sampleRate, inputs, outputs);
   } else {
-    CurveReachCache<BaselineMath>& reach = glides.reaches<BaselineMath>();
     if (frames == 1)
-      shortCallSse2<1>(state, setup, reach, inputs, outputs);
+      shortCallSse2<1>(state, params, setupCache, glides, sampleRate, inputs, outputs);
     else
-      shortCallSse2<2>(state, setup, reach, inputs, outputs);
+      shortCallSse2<2>(state, params, setupCache, glides, sampleRate, inputs, outputs);
   }
 }
 
@@ -137,16 +145,25 @@ Engine::Engine(const SeedDraw& draw) : fusedEncoding_(!baselineForced && vexAvai
   new (runBuffersIn(runBuffers_)) CallBuffers;
 }
 
+// Only the rate's check and the choice of the way: each way is a call of
+// its own, so that this one needs no registers saved nor a stack frame, and
+// reaches the short call by a jump.
 template <typename Sample>
 void Engine::process(const Sample* const* inputs, Sample* const* outputs, int32_t sampleFrames,
                      float sampleRate) {
   if (isUsableSampleRate(sampleRate)) sampleRate_ = sampleRate;
+  if (sampleFrames > 0 && sampleFrames < kShortCallFrames)
+    processShortCall(state_, params_, setupCache_, glideCache_, fusedEncoding_, sampleRate_, inputs, outputs,
+                     sampleFrames);
+  else
+    processInRuns(inputs, outputs, sampleFrames);
+}
+
+// Every other call: the setup (an empty one has nothing more), then the passes.
+template <typename Sample>
+void Engine::processInRuns(const Sample* const* inputs, Sample* const* outputs, int32_t sampleFrames) {
   const CallSetup setup = setupBlock(state_, params_, sampleRate_, sampleFrames, setupCache_);
   if (sampleFrames <= 0) return;
-  if (sampleFrames < kShortCallFrames) {
-    processShortCall(state_, setup, glideCache_, fusedEncoding_, inputs, outputs, sampleFrames);
-    return;
-  }
   CallBuffers& buffers = *std::launder(runBuffersIn(runBuffers_));
   if (fusedEncoding_)
     processFramesVex(state_, setup, glideCache_, buffers, inputs, outputs, sampleFrames);

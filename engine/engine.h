@@ -48,6 +48,9 @@ class Engine {
   template <typename Sample>
   void process(const Sample* const* inputs, Sample* const* outputs,
                int32_t sampleFrames, float sampleRate);
+  template <typename Sample>
+  __attribute__((noinline)) void processInRuns(const Sample* const* inputs, Sample* const* outputs,
+                                               int32_t sampleFrames);
 
   Parameters params_;
   EngineState state_;

@@ -238,7 +238,7 @@ KELDARRO_ALWAYS_INLINE void storeShortChain(const ChainState& c, const ShortCont
 // before any output is written. Out of line, so that the call's own values
 // need no place in memory for it.
 template <int32_t kFrames, typename Math, typename Sample>
-__attribute__((noinline)) void replayShortCall(EngineState& state, const CallSetup& setup,
+__attribute__((noinline)) void replayShortCall(EngineState& state, CallSetup setup,
                                                CurveReachCache<Math>& reachOf, const Sample* const* inputs,
                                                Sample* const* outputs) {
   ShortControl<kFrames> control;
