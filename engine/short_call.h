@@ -78,15 +78,17 @@ constexpr double glideF(int32_t j) {
 }
 
 // Frame j's curve values but the cubes, as the control pass forms them lane
-// by lane (ControlPass::pairAt, phaseAt, candidatesAt): the glided rate, its
-// reach, the phase step, t, q and q².
-template <int32_t kFrames, typename Math>
-KELDARRO_ALWAYS_INLINE void shortPhaseAt(ShortControl<kFrames>& k, int32_t j, const EngineState& s,
-                                         StereoValue& phase, CurveReachCache<Math>& reachOf) {
+// by lane (ControlPass::pairAt, phaseAt, candidatesAt): the glided rate,
+// then from its reach the phase step, t, q and q².
+template <int32_t kFrames>
+KELDARRO_ALWAYS_INLINE void shortRateAt(ShortControl<kFrames>& k, int32_t j, const EngineState& s) {
   const double f = glideF<kFrames>(j), w = 1.0 - f;
-  const double c = w * s.cutoffEnd + f * s.cutoffStart;
-  k.cutoffs[j] = c;
-  const double t = phaseStep<Math>(phase, c, reachOf(c), k.take[j]);
+  k.cutoffs[j] = w * s.cutoffEnd + f * s.cutoffStart;
+}
+
+template <int32_t kFrames, typename Math>
+KELDARRO_ALWAYS_INLINE void shortPhaseAt(ShortControl<kFrames>& k, int32_t j, StereoValue& phase, double reach) {
+  const double t = phaseStep<Math>(phase, k.cutoffs[j], reach, k.take[j]);
   const double q = 1.0 - t;
   k.t[j] = t, k.q[j] = q, k.q2[j] = q * q;
 }
@@ -195,15 +197,24 @@ KELDARRO_ALWAYS_INLINE bool filterShort(ChainState& chain, const EngineState& s,
 }
 
 // The control values of the call's frames, cubes and all, from the engine
-// state: the phase steps from state.phase into `phase`. The values that the
-// curve does not need come after the cubes: nothing else is then held across
+// state: the phase steps from state.phase into `phase`. Two frames' reaches
+// come as a pair: where the rate glides, both are new, and the pair works
+// them out side by side. The values that the curve does not need come after
+// the cubes: nothing else is then held across
 // the reach's or the cubes' rare calls out of line, which would keep it in
 // memory on the common way as well.
 template <int32_t kFrames, typename Math>
 KELDARRO_ALWAYS_INLINE void shortControl(ShortControl<kFrames>& k, const EngineState& state, StereoValue& phase,
                                          CurveReachCache<Math>& reachOf) {
+  static_assert(kFrames == 1 || kFrames == 2, "the reaches of one frame or of two side by side");
   phase = leftOnly(state.phase);
-  for (int32_t j = 0; j < kFrames; ++j) shortPhaseAt(k, j, state, phase, reachOf);
+  for (int32_t j = 0; j < kFrames; ++j) shortRateAt(k, j, state);
+  double reach[kFrames];
+  if constexpr (kFrames == 1)
+    reach[0] = reachOf(k.cutoffs[0]);
+  else
+    reachOf.pair(k.cutoffs[0], k.cutoffs[1], reach[0], reach[1]);
+  for (int32_t j = 0; j < kFrames; ++j) shortPhaseAt<kFrames, Math>(k, j, phase, reach[j]);
   shortCubes<Math>(k);
   for (int32_t j = 0; j < kFrames; ++j) shortGlidesAt(k, j, state);
 }
