@@ -37,6 +37,11 @@ KELDARRO_ALWAYS_INLINE StereoValue softClipInRun(StereoValue y) {
   return clipCurve(maxOf(minOf(y, both(1.0)), both(-1.0)));
 }
 
+// A stage's last two inputs, newest first.
+struct StageInputs {
+  StereoValue in1, in2;
+};
+
 // The pass over one run, its steps named: the blocker's step of a frame,
 // stage A's, the clipper's and stage B's, and the three parts of the run
 // (the lead-in, two frames a step, the last frames). Its values change
@@ -51,18 +56,30 @@ class FilterRun {
                                    Emit& emit)
       : k_(k), scaled_(scaled), blocked_(blocked), mixes_(mixes), dcState_(dcState), b_(b), gains_(gains),
         count_(count), emit_(emit), a1(historyA.out1), a2(historyA.out2), b1(historyB.out1), b2(historyB.out2),
-        s1(k.a0 * clipped1), s2(k.a0 * clipped2) {}
+        s1(k.a0 * clipped1), s2(k.a0 * clipped2), clipped1_(clipped1) {}
 
   // The whole run: returns whether any value a flush looks at fell below
-  // its threshold, and leaves both stages' last outputs in the histories.
-  KELDARRO_ALWAYS_INLINE bool run(StageOutputs& historyA, StageOutputs& historyB) {
+  // its threshold, and leaves both stages' last outputs in the histories and
+  // stage A's last two outputs clipped, stage B's next inputs, in `clipped`.
+  KELDARRO_ALWAYS_INLINE bool run(StageOutputs& historyA, StageOutputs& historyB, StageInputs& clipped) {
     leadIn();
     for (; j + kBlockerAhead + 1 < count_; j += 2) step<true>();
     for (blockedUpTo = j + kBlockerAhead > blockedUpTo ? j + kBlockerAhead : blockedUpTo; blockedUpTo < count_;
          ++blockedUpTo)
       blockAt(blockedUpTo);
-    for (; j + 4 < count_; j += 2) step<false>();
-    lastFrames();
+    // Stage B's next inputs are clipped values that the last frames or the
+    // last step took; a run of three frames or fewer clips them anew.
+    StereoValue clipped3 = sN;
+    for (; j + 4 < count_; j += 2) step<false>(&clipped3);
+    if (count_ - j == 4) {
+      lastFour(clipped);
+    } else if (count_ - j == 3 && j > 0) {
+      clipped.in2 = clipped3;
+      lastThree(clipped.in1);
+    } else {
+      lastFrames();
+      clipped = {softClip(a1), count_ > 1 ? softClip(a2) : clipped1_};
+    }
     historyA = {a1, a2};
     historyB = {b1, b2};
     return !allLanes(greaterOrEqual(smallest, both(kFlushBelow)));
@@ -126,8 +143,9 @@ class FilterRun {
   // such frames), stage A three frames ahead, the clipper two frames ahead,
   // then stage B: the clipper's long chain is through well before stage B
   // needs its value.
+  // `clipped3`, where given, takes frame j + 3's clipped value.
   template <bool kWithBlocker>
-  KELDARRO_ALWAYS_INLINE void step() {
+  KELDARRO_ALWAYS_INLINE void step(StereoValue* clipped3 = nullptr) {
     if constexpr (kWithBlocker) {
       blockAt(j + kBlockerAhead);
       blockAt(j + kBlockerAhead + 1);
@@ -137,7 +155,9 @@ class FilterRun {
     const StereoValue z0 = stageB(s0, s1, s2, b1, b2);
     emit_(j, applyOutputGain(z0, gains_[j]));
     const StereoValue y4 = stageA(j + 4, y3, a1);
-    const StereoValue c3 = scaledClip(y3);
+    const StereoValue k3 = softClipInRun(y3);
+    if (clipped3) *clipped3 = k3;
+    const StereoValue c3 = k_.a0 * k3;
     const StereoValue z1 = stageB(sN, s0, s1, z0, b1);
     emit_(j + 1, applyOutputGain(z1, gains_[j + 1]));
     note(y3, y4);
@@ -151,24 +171,28 @@ class FilterRun {
   // A run of three frames or more ends with three or four of them (the steps
   // go on while four or more are left), each taken straight through: in a
   // short run those frames are a good part of the pass, and a loop over them
-  // would test at every frame what is known.
+  // would test at every frame what is known. `run` takes the most common
+  // cases itself, which hand on the clipped values.
   KELDARRO_ALWAYS_INLINE void lastFrames() {
+    StageInputs unused;
     if (count_ - j == 4)
-      lastFour();
+      lastFour(unused);
     else if (count_ - j == 3)
-      lastThree();
+      lastThree(unused.in1);
     else
       lastFramesOneByOne();
   }
 
   // Frames j to j + 3: stage A has frame j + 3 left, the clipper j + 2 and
-  // j + 3.
-  KELDARRO_ALWAYS_INLINE void lastFour() {
-    const StereoValue c2 = scaledClip(a1);
+  // j + 3, whose clipped values `clipped` takes.
+  KELDARRO_ALWAYS_INLINE void lastFour(StageInputs& clipped) {
+    clipped.in2 = softClipInRun(a1);
+    const StereoValue c2 = k_.a0 * clipped.in2;
     const StereoValue y3 = stageA(j + 3, a1, a2);
     const StereoValue z0 = stageB(s0, s1, s2, b1, b2);
     emit_(j, applyOutputGain(z0, gains_[j]));
-    const StereoValue c3 = scaledClip(y3);
+    clipped.in1 = softClipInRun(y3);
+    const StereoValue c3 = k_.a0 * clipped.in1;
     const StereoValue z1 = stageB(sN, s0, s1, z0, b1);
     emit_(j + 1, applyOutputGain(z1, gains_[j + 1]));
     const StereoValue z2 = stageB(c2, sN, s0, z1, z0);
@@ -182,9 +206,11 @@ class FilterRun {
     b2 = z2, b1 = z3;
   }
 
-  // Frames j to j + 2: stage A is through, the clipper has frame j + 2 left.
-  KELDARRO_ALWAYS_INLINE void lastThree() {
-    const StereoValue c2 = scaledClip(a1);
+  // Frames j to j + 2: stage A is through, the clipper has frame j + 2 left,
+  // whose clipped value `clipped2` takes.
+  KELDARRO_ALWAYS_INLINE void lastThree(StereoValue& clipped2) {
+    clipped2 = softClipInRun(a1);
+    const StereoValue c2 = k_.a0 * clipped2;
     const StereoValue z0 = stageB(s0, s1, s2, b1, b2);
     emit_(j, applyOutputGain(z0, gains_[j]));
     const StereoValue z1 = stageB(sN, s0, s1, z0, b1);
@@ -228,6 +254,8 @@ class FilterRun {
   // of frame j + 1 (where there is one); b1 and b2 are stage B's last two
   // outputs.
   StereoValue a1, a2, b1, b2, s1, s2, s0, sN;
+  // Stage B's last input before the run.
+  const StereoValue clipped1_;
   int32_t j = 0;
   int32_t blockedUpTo = 0;
 };
@@ -237,7 +265,9 @@ class FilterRun {
 // hold those of the two frames before the run (stage A's in2 and in1) at
 // their start; `gains` holds the output gain of each frame. Takes the
 // blocker's state and both stages' output histories through the run and
-// hands each frame's index and result to `emit` in order. Returns whether any
+// hands each frame's index and result to `emit` in order; `clippedOut`,
+// where given, takes stage B's inputs after the run (stage A's last two
+// outputs clipped, as the run clipped them where it did). Returns whether any
 // value a flush looks at fell below its threshold (zeros included); a value
 // that is not finite is for the caller's overflow check, which looks at both
 // stages' histories.
@@ -245,10 +275,12 @@ template <Flush kFlush, typename Emit>
 KELDARRO_ALWAYS_INLINE bool filterRun(const StageCoefficients& k, StageOutputs& historyA, StageOutputs& historyB,
                                       StereoValue clipped1, StereoValue clipped2, StereoValue* scaled,
                                       StereoValue* blocked, const StereoValue* mixes, StereoValue& dcState,
-                                      const PassConstants& b, const double* gains, int32_t count, Emit emit) {
+                                      const PassConstants& b, const double* gains, int32_t count, Emit emit,
+                                      StageInputs* clippedOut = nullptr) {
+  StageInputs unused;
   return FilterRun<kFlush, Emit>(k, historyA, historyB, clipped1, clipped2, scaled, blocked, mixes, dcState, b,
                                  gains, count, emit)
-      .run(historyA, historyB);
+      .run(historyA, historyB, clippedOut ? *clippedOut : unused);
 }
 
 }  // namespace keldarro

@@ -124,6 +124,8 @@ struct FilterPassArgs {
   Sample* const runOutR;
   const int32_t count;
   GeneratorPair generators;
+  // Stage B's inputs after the run.
+  StageInputs clipped;
 };
 
 // The filter pass in the form `kFlush`: each frame's result to the dither's
@@ -146,7 +148,8 @@ KELDARRO_ALWAYS_INLINE bool filterPassIn(FilterPassArgs<Sample>& a) {
                             g = xorshiftStep(g);
                             pack(f.frameGenerators[j], g.states);
                           }
-                        });
+                        },
+                        &a.clipped);
   a.generators = g;
   return noted;
 }
@@ -173,7 +176,8 @@ KELDARRO_ALWAYS_INLINE bool filterPass(ChainState& chain, const CallPasses& call
                            at.outL + at.first,
                            at.outR + at.first,
                            at.count,
-                           chain.generators};
+                           chain.generators,
+                           {}};
   // The flushing form, which silence alone needs, out of the way of the
   // fast one.
   auto flushingForm = [&a]() __attribute__((noinline)) {
@@ -189,15 +193,17 @@ KELDARRO_ALWAYS_INLINE bool filterPass(ChainState& chain, const CallPasses& call
   chain.dcState = a.dcState;
   chain.generators = a.generators;
   const StereoValue blocked1 = f.blocked[at.count + kBefore - 1], blocked2 = f.blocked[at.count + kBefore - 2];
-  // Stage B's inputs are the clipped outputs of stage A.
   chain.stageA = {blocked1, blocked2, a.stageA.out1, a.stageA.out2};
-  chain.stageB = {softClip(a.stageA.out1), softClip(a.stageA.out2), a.stageB.out1, a.stageB.out2};
+  // Stage B's inputs are the clipped outputs of stage A, as the run clipped
+  // them: for finite values, the frame form's clipper gives the same, and a
+  // run with other values goes again frame by frame.
+  chain.stageB = {a.clipped.in1, a.clipped.in2, a.stageB.out1, a.stageB.out2};
   // A stage output that is not finite leaves that stage's history not finite
   // for the rest of the run (b1 · out1 is then infinite or NaN in every
   // later frame), and with finite gains no other value can be. A run whose
   // stage A alone overflowed goes again too: the frame-by-frame replay gives
   // it its exact values whatever they are.
-  return !allLanes(isFinite(a.stageA.out1)) || !allLanes(isFinite(a.stageB.out1));
+  return !allLanes(isFinite(a.stageA.out1) & isFinite(a.stageB.out1));
 }
 
 }  // namespace keldarro

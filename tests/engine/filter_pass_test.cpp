@@ -62,8 +62,9 @@ TEST(FilterPass, FastFormReportsEveryValueBelowTheFlushThreshold) {
 // ahead, the last three or four frames taken straight through, the frames
 // of a run of one or two) against the frame form, frame after frame, for
 // every run length up to past the point where each part first runs, and the
-// longest run: every output, the blocker's state and both stages' histories
-// bit for bit, in both forms of the pass.
+// longest run: every output, the blocker's state, both stages' histories and
+// the clipped values handed on to stage B bit for bit, in both forms of the
+// pass.
 bool sameBits(StereoValue a, StereoValue b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -100,12 +101,16 @@ void checkRunAgainstFrameForm(int32_t count) {
   scaled[0] = stages.a0 * blocked[0], scaled[1] = stages.a0 * blocked[1];
   std::vector<StereoValue> outputs(static_cast<size_t>(count));
   int32_t emitted = 0;
-  filterRun<kFlush>(stages, historyA, historyB, frameForm.stageB.in1, frameForm.stageB.in2, scaled, blocked, mixes,
-                    dcState, constants, gains.data(), count, [&](int32_t j, StereoValue z) {
-                      ASSERT_EQ(j, emitted) << count << " frames: the frames in order, each once";
-                      outputs[static_cast<size_t>(j)] = z;
-                      ++emitted;
-                    });
+  StageInputs clipped{};
+  filterRun<kFlush>(
+      stages, historyA, historyB, frameForm.stageB.in1, frameForm.stageB.in2, scaled, blocked, mixes, dcState,
+      constants, gains.data(), count,
+      [&](int32_t j, StereoValue z) {
+        ASSERT_EQ(j, emitted) << count << " frames: the frames in order, each once";
+        outputs[static_cast<size_t>(j)] = z;
+        ++emitted;
+      },
+      &clipped);
   ASSERT_EQ(emitted, count) << count << " frames";
   for (int32_t f = 0; f < count; ++f) {
     const StereoValue z = clipAndStageB(frameForm, constants, gains[static_cast<size_t>(f)],
@@ -117,6 +122,9 @@ void checkRunAgainstFrameForm(int32_t count) {
   EXPECT_TRUE(sameBits(historyA.out1, frameForm.stageA.out1) && sameBits(historyA.out2, frameForm.stageA.out2))
       << count << " frames";
   EXPECT_TRUE(sameBits(historyB.out1, frameForm.stageB.out1) && sameBits(historyB.out2, frameForm.stageB.out2))
+      << count << " frames";
+  // Stage B's next inputs, which the run hands on from its own clipping.
+  EXPECT_TRUE(sameBits(clipped.in1, frameForm.stageB.in1) && sameBits(clipped.in2, frameForm.stageB.in2))
       << count << " frames";
 }
 
