@@ -166,29 +166,32 @@ KELDARRO_ALWAYS_INLINE bool filterPass(ChainState& chain, const CallPasses& call
   // Stage A's inputs from two frames before the run on, and a0 times each.
   f.blocked[0] = chain.stageA.in2, f.blocked[1] = chain.stageA.in1;
   f.scaledBlocked[0] = stages.a0 * f.blocked[0], f.scaledBlocked[1] = stages.a0 * f.blocked[1];
-  FilterPassArgs<Sample> a{f,
-                           call.constants,
-                           outputsOf(chain.stageA),
-                           outputsOf(chain.stageB),
-                           chain.dcState,
-                           chain.stageB.in1,
-                           chain.stageB.in2,
-                           at.outL + at.first,
-                           at.outR + at.first,
-                           at.count,
-                           chain.generators,
-                           {}};
-  // The flushing form, which silence alone needs, out of the way of the
-  // fast one.
-  auto flushingForm = [&a]() __attribute__((noinline)) {
-    return filterPassIn<Flush::kApplied, kDithered, kSteps>(a);
+  auto fromChain = [&]() KELDARRO_ALWAYS_INLINE_LAMBDA {
+    return FilterPassArgs<Sample>{f,
+                                  call.constants,
+                                  outputsOf(chain.stageA),
+                                  outputsOf(chain.stageB),
+                                  chain.dcState,
+                                  chain.stageB.in1,
+                                  chain.stageB.in2,
+                                  at.outL + at.first,
+                                  at.outR + at.first,
+                                  at.count,
+                                  chain.generators,
+                                  {}};
+  };
+  // The fast form's arguments stay the compiler's own, in registers; the
+  // flushing form, which silence alone needs, takes its own from the chain
+  // again, out of the way of the fast one.
+  FilterPassArgs<Sample> a = fromChain();
+  auto flushingForm = [](FilterPassArgs<Sample>& again) __attribute__((noinline)) {
+    return filterPassIn<Flush::kApplied, kDithered, kSteps>(again);
   };
   if (flushing || filterPassIn<Flush::kNoted, kDithered, kSteps>(a)) {
-    if (!flushing) {
-      a.stageA = outputsOf(chain.stageA), a.stageB = outputsOf(chain.stageB), a.dcState = chain.dcState;
-      a.generators = chain.generators;
-    }
-    flushing = flushingForm();
+    FilterPassArgs<Sample> again = fromChain();
+    flushing = flushingForm(again);
+    a.stageA = again.stageA, a.stageB = again.stageB, a.dcState = again.dcState;
+    a.generators = again.generators, a.clipped = again.clipped;
   }
   chain.dcState = a.dcState;
   chain.generators = a.generators;
