@@ -52,6 +52,26 @@ static_assert(KELDARRO_RIGHT_AFTER_LEFT(point1) && KELDARRO_RIGHT_AFTER_LEFT(poi
               "each right value follows its left one");
 #undef KELDARRO_RIGHT_AFTER_LEFT
 
+// A stage's slots hold each channel's two inputs side by side, and its two
+// outputs: each pair of the history is one lane of two loads, and each store
+// takes one lane of two pairs.
+static_assert(kStageInL2 == kStageInL1 + 1 && kStageOutL2 == kStageOutL1 + 1 && kStageInR2 == kStageInR1 + 1 &&
+                  kStageOutR2 == kStageOutR1 + 1,
+              "each channel's two values of a kind side by side");
+
+KELDARRO_ALWAYS_INLINE StageHistory loadStageSlots(const double* stage) {
+  const StereoValue inL = loadPair(&stage[kStageInL1]), inR = loadPair(&stage[kStageInR1]);
+  const StereoValue outL = loadPair(&stage[kStageOutL1]), outR = loadPair(&stage[kStageOutR1]);
+  return {firstLanesOf(inL, inR), secondLanesOf(inL, inR), firstLanesOf(outL, outR), secondLanesOf(outL, outR)};
+}
+
+KELDARRO_ALWAYS_INLINE void storeStageSlots(const StageHistory& h, double* stage) {
+  storePair(&stage[kStageInL1], firstLanesOf(h.in1, h.in2));
+  storePair(&stage[kStageInR1], secondLanesOf(h.in1, h.in2));
+  storePair(&stage[kStageOutL1], firstLanesOf(h.out1, h.out2));
+  storePair(&stage[kStageOutR1], secondLanesOf(h.out1, h.out2));
+}
+
 KELDARRO_ALWAYS_INLINE ChainState loadChain(const EngineState& s) {
   const StereoValue point2 = loadPair(&s.point2L), point3 = loadPair(&s.point3L);
   return {loadPair(&s.point1L),
@@ -62,8 +82,8 @@ KELDARRO_ALWAYS_INLINE ChainState loadChain(const EngineState& s) {
           point3 * both(kCurveTriple),
           loadPair(&s.accumL),
           loadPair(&s.dcStateL),
-          loadHistory(s.stageA),
-          loadHistory(s.stageB),
+          loadStageSlots(s.stageA),
+          loadStageSlots(s.stageB),
           s.phase,
           generatorPair(s.generatorL, s.generatorR)};
 }
@@ -75,8 +95,8 @@ KELDARRO_ALWAYS_INLINE void storeChain(const ChainState& c, EngineState& s) {
   storePair(&s.point4L, c.point4);
   storePair(&s.accumL, c.accum);
   storePair(&s.dcStateL, c.dcState);
-  storeHistory(c.stageA, s.stageA);
-  storeHistory(c.stageB, s.stageB);
+  storeStageSlots(c.stageA, s.stageA);
+  storeStageSlots(c.stageB, s.stageB);
   s.phase = c.phase;
   s.generatorL = leftOf(c.generators);
   s.generatorR = rightOf(c.generators);
