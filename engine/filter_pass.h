@@ -110,10 +110,13 @@ class FilterRun {
   KELDARRO_ALWAYS_INLINE void note(StereoValue x, StereoValue y) {
     smallest = minOf(minOf(absOf(x), absOf(y)), smallest);
   }
+  // One value alone: the minimum of a value with itself is the value, NaN
+  // bits and all, so this notes what note(x, x) would.
+  KELDARRO_ALWAYS_INLINE void note(StereoValue x) { smallest = minOf(absOf(x), smallest); }
   KELDARRO_ALWAYS_INLINE void aheadA(int32_t frame) {
     const StereoValue y = stageA(frame, a1, a2);
     a2 = a1, a1 = y;
-    note(y, y);
+    note(y);
   }
 
   // The blocker's first frames and stage A's first three. A run that has
@@ -201,7 +204,7 @@ class FilterRun {
     emit_(j + 3, applyOutputGain(z3, gains_[j + 3]));
     note(y3, z0);
     note(z1, z2);
-    note(z3, z3);
+    note(z3);
     a2 = a1, a1 = y3;
     b2 = z2, b1 = z3;
   }
@@ -218,7 +221,7 @@ class FilterRun {
     const StereoValue z2 = stageB(c2, sN, s0, z1, z0);
     emit_(j + 2, applyOutputGain(z2, gains_[j + 2]));
     note(z0, z1);
-    note(z2, z2);
+    note(z2);
     b2 = z1, b1 = z2;
   }
 
@@ -229,7 +232,7 @@ class FilterRun {
       if (j + 3 < count_) aheadA(j + 3);
       const StereoValue z = stageB(s0, s1, s2, b1, b2);
       emit_(j, applyOutputGain(z, gains_[j]));
-      note(z, z);
+      note(z);
       b2 = b1, b1 = z;
       s2 = s1, s1 = s0, s0 = sN, sN = next;
     }
