@@ -96,8 +96,7 @@ class ControlPass {
       }
     }
     if (run.filled[ControlRun<kRun>::kCutoff]) {
-      const double c = run.cutoff()[0];
-      stepsAndWeights<Reaches::kOne>(run, count, c, reachOf_(c));
+      stepsAndWeights<Reaches::kOne>(run, count, reachOf_(run.cutoff()[0]));
       return;
     }
     const EngineState& s = *constants_.state;
@@ -105,10 +104,14 @@ class ControlPass {
     // gliding run's reaches outweigh a missed prediction.
     if (__builtin_expect(CurveReachCache<Math>::glidesAbove(s.cutoffStart, s.cutoffEnd), 0)) {
       reachOf_.run(run.cutoff(), run.reach, count);
-      stepsAndWeights<Reaches::kAhead>(run, count, 0.0, 0.0);
+      stepsAndWeights<Reaches::kAhead>(run, count, 0.0);
       return;
     }
-    stepsAndWeights<Reaches::kLookedUp>(run, count, 0.0, 0.0);
+    if (CurveReachCache<Math>::saturatedThroughout(&s.cutoffStart)) {
+      stepsAndWeights<Reaches::kOne>(run, count, 1.0);
+      return;
+    }
+    stepsAndWeights<Reaches::kLookedUp>(run, count, 0.0);
   }
 
   KELDARRO_ALWAYS_INLINE double phase() const { return leftOf(p_); }
@@ -192,25 +195,26 @@ class ControlPass {
     }
   }
 
-  // Where the phase steps find their curve reaches: one rate and its reach
-  // for the whole run (its row filled with one value), the run's row of
-  // reaches worked out ahead (its rate glides: every frame's reach is new,
-  // and working them out all in one go, four frames at a time in the fused
-  // form, lets them overlap each other), or looked up in the reach cache a
-  // pair of frames at a time (a steady rate that wobbles, or one at or below
-  // saturation).
+  // Where the phase steps find their curve reaches: one reach for the whole
+  // run (its row filled with one rate, or every rate of it at or below
+  // saturation, where the reach is 1.0), the run's row of reaches worked out
+  // ahead (its rate glides above saturation: every frame's reach is new, and
+  // working them out all in one go, four frames at a time in the fused form,
+  // lets them overlap each other), or looked up in the reach cache a pair of
+  // frames at a time (a steady rate that wobbles above saturation, or a
+  // glide that reaches it from below).
   enum class Reaches { kOne, kAhead, kLookedUp };
 
   // The phase steps run a few frames ahead of the weights, so that the
   // weights' long chains of each pair wait on nothing and go side by side
   // with the phase recurrence. With Reaches::kOne, every frame of the run has
-  // the curve rate `c` and the reach `reach`.
+  // the reach `reach`.
   template <Reaches kReaches>
-  KELDARRO_ALWAYS_INLINE void stepsAndWeights(ControlRun<kRun>& run, int32_t count, double c, double reach) {
+  KELDARRO_ALWAYS_INLINE void stepsAndWeights(ControlRun<kRun>& run, int32_t count, double reach) {
     const double* cutoff = run.cutoff();
     auto stepAt = [&](int32_t j, bool second) KELDARRO_ALWAYS_INLINE_LAMBDA {
       if constexpr (kReaches == Reaches::kOne) {
-        phaseAt(run, j, second, c, c, reach, reach);
+        phaseAt(run, j, second, cutoff[j], cutoff[j + 1], reach, reach);
       } else if constexpr (kReaches == Reaches::kAhead) {
         phaseAt(run, j, second, cutoff[j], cutoff[j + 1], run.reach[j], second ? run.reach[j + 1] : 1.0);
       } else {
@@ -225,6 +229,9 @@ class ControlPass {
     };
     constexpr int32_t kAhead = 8;
     int32_t ahead = 0;
+    // Kept a loop: unrolled, the phase goes through the stack between its
+    // steps, and its recurrence waits on the store and the load.
+#pragma GCC unroll 1
     for (; ahead < kAhead && ahead < count; ahead += 2) stepAt(ahead, ahead + 1 < count);
     int32_t j = 0;
     for (; ahead + 1 < count; j += 2, ahead += 2) {

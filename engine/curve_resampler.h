@@ -21,6 +21,10 @@ namespace keldarro {
 // Up to this curve rate the reach is exactly 1.0 (see math::kReachSaturation;
 // halving the rate is exact).
 constexpr double kSaturatedRate = 2.0 * math::kReachSaturation;
+// Glides whose ends both lie within this bound stay at or below
+// kSaturatedRate at every frame (see CurveReachCache::saturatedThroughout):
+// 2^-50 below it leaves room for the glide's three roundings.
+constexpr double kSaturatedGlide = kSaturatedRate * (1.0 - 0x1p-50);
 
 // The reach changes only when the curve rate does. A steady rate still
 // wobbles between neighbouring doubles as the glide weights round (up to
@@ -57,6 +61,16 @@ class CurveReachCache {
   // out: then nearly every frame's rate is new, and no slot would hold it.
   static KELDARRO_ALWAYS_INLINE bool glidesAbove(double start, double end) {
     return start != end && (start > kSaturatedRate || end > kSaturatedRate);
+  }
+
+  // Whether every rate of a glide from `start` to `end` has the reach 1.0
+  // without a look: each frame's rate w · end + f · start (f in [0, 1], w =
+  // 1 − f rounded) is at most (1 + 2^-53)² · max(|start|, |end|) before its
+  // last rounding, which is monotone, so both ends within kSaturatedGlide
+  // keep every frame's rate at or below kSaturatedRate. A steady rate's
+  // wobbles are such glides too. NaN and infinite ends are never taken.
+  static KELDARRO_ALWAYS_INLINE bool saturatedThroughout(const double* startThenEnd) {
+    return allLanes(lessOrEqual(absOf(loadPair(startThenEnd)), both(kSaturatedGlide)));
   }
 
   // The reaches of a run whose rate glides, from its rates: all worked out

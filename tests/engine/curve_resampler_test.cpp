@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <vector>
 
+#include "engine/block_setup.h"
+#include "engine/control_pass.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace keldarro {
@@ -46,6 +50,85 @@ TEST(CurveResampler, CurveReachAtKnownRates) {
   EXPECT_EQ(chain_math::curveReach(1.0), 0.75);
   EXPECT_EQ(chain_math::curveReach(0.5), 0.99609375);
   EXPECT_EQ(chain_math::curveReach(0.13), 1.0);
+}
+
+// A glide's rate at frame j of an n-frame call, as the control pass forms it.
+double glidedRate(double start, double end, int32_t n, int32_t j) {
+  const double f = static_cast<double>(n - 1 - j) / n;
+  return (1.0 - f) * end + f * start;
+}
+
+// Glides whose ends both pass saturatedThroughout take the reach 1.0 at
+// every frame without a look: every rate of them must lie at or below
+// kSaturatedRate, whatever the frame count, where the glide wobbles in its
+// last bits most. Ends at the bound, one step past it, at the saturated
+// rate itself (where steady glides do wobble above it, so the margin is
+// needed), and ends that are no rates at all.
+TEST(CurveResampler, GlidesWithinTheSaturatedBoundStayAtOrBelowSaturation) {
+  const double bound = kSaturatedGlide;
+  const double past = std::nextafter(bound, 1.0);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double start, end;
+    bool taken;
+  } cases[] = {
+      {bound, bound, true},     {0.0625, bound, true},       {bound, 0.0625, true},
+      {-0.0, bound, true},      {-bound, bound, true},       {std::nextafter(bound, 0.0), bound, true},
+      {1e-300, 4.9e-324, true}, {past, past, false},         {0.0625, past, false},
+      {past, 0.0625, false},    {kSaturatedRate, kSaturatedRate, false},
+      {0.0625, inf, false},     {-inf, 0.0625, false},       {nan, 0.0625, false},
+      {0.0625, nan, false},
+  };
+  for (const auto& c : cases) {
+    const double ends[2] = {c.start, c.end};
+    ASSERT_EQ(CurveReachCache<>::saturatedThroughout(ends), c.taken) << c.start << " to " << c.end;
+    if (!c.taken) continue;
+    for (int32_t n = 1; n <= 700; ++n)
+      for (int32_t j = 0; j < n; ++j)
+        ASSERT_LE(glidedRate(c.start, c.end, n, j), kSaturatedRate) << c.start << " to " << c.end << ", " << n;
+  }
+  bool wobblesAbove = false;
+  for (int32_t n = 1; n <= 700 && !wobblesAbove; ++n)
+    for (int32_t j = 0; j < n; ++j) wobblesAbove |= glidedRate(kSaturatedRate, kSaturatedRate, n, j) > kSaturatedRate;
+  EXPECT_TRUE(wobblesAbove) << "a steady saturated rate that never wobbles above it would need no margin";
+}
+
+// The control pass's curve parameters t = reach(c) · phase of a run against
+// the phase recurrence and the reach frame by frame, for glides below,
+// at, across and above saturation and steady rates that wobble around it:
+// a run that takes the reach 1.0 throughout where some frame's reach is
+// not 1.0 gives other t.
+TEST(CurveResampler, ControlPassReachesMatchFrameByFrame) {
+  const double bound = kSaturatedGlide;
+  const double pairs[][2] = {{0.0625, 0.07}, {bound, bound},  {0.07, bound},
+                             {bound, 0.3},   {0.3, 0.0625},   {kSaturatedRate, kSaturatedRate},
+                             {0.3, 0.3},     {0.25, 0.9}};
+  for (const auto& pair : pairs)
+    for (const int32_t n : {16, 17, 64, 100, 128}) {
+      EngineState state;
+      Parameters params;
+      SetupCache cache;
+      const CallSetup block = setupBlock(state, params, 44100.0f, n, cache);
+      state.cutoffStart = pair[0], state.cutoffEnd = pair[1];
+      state.phase = 0.375;
+      const PassConstants constants = passConstants(state, block);
+      CurveReachCache<> reaches;
+      SteadyGlides steady;
+      ControlPass<BaselineMath, 128> pass(constants, state.phase, reaches, steady);
+      auto run = std::make_unique<ControlRun<128>>();
+      std::vector<double> quotients(static_cast<size_t>(n) + 2);
+      pass.run(*run, static_cast<double>(n - 1), n, quotients.data(), GlidesKnown::kNothing);
+      double phase = state.phase;
+      for (int32_t j = 0; j < n; ++j) {
+        const double c = glidedRate(pair[0], pair[1], n, j);
+        ASSERT_EQ(run->cutoff()[j], c);
+        phase += c;
+        if (1.0 < phase) phase -= 1.0;
+        const double reach = c <= kSaturatedRate ? 1.0 : chain_math::curveReach(c);
+        ASSERT_EQ(run->t[j], reach * phase) << pair[0] << " to " << pair[1] << ", " << n << " frames, frame " << j;
+      }
+    }
 }
 
 // Meltdown 0 makes a point the rate-weighted sum since the last point;
