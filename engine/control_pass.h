@@ -42,6 +42,12 @@ struct ControlRun {
   // The rows that hold one value at every place, and its bits.
   uint64_t filledWith[kRows];
   bool filled[kRows] = {};
+  // Where the rows hold the whole of a call of this many frames (a call of
+  // one run), the glide pair each row holds, as the bits of its start and
+  // its end: a later call as long with the same pair finds its row as it
+  // is. −1 where they hold no whole call.
+  int32_t keyedFrames = -1;
+  uint64_t keyedPair[kRows][2];
 
   double* cutoff() { return glided[kCutoff]; }
   double* over() { return glided[kOver]; }
@@ -86,20 +92,30 @@ class ControlPass {
   // frame has `firstRemaining` frames of the call after it.
   KELDARRO_ALWAYS_INLINE void run(ControlRun<kRun>& run, double firstRemaining, int32_t count, double* quotients,
                                   GlidesKnown known) {
+    const EngineState& s = *constants_.state;
     if (known != GlidesKnown::kRows) {
       if (known == GlidesKnown::kNothing) quotientsOf(quotients, firstRemaining, count);
       if (count < kFillFrom) {
         everyRow(run, quotients, count);
+        run.keyedFrames = -1;
       } else {
-        if (!planned_) plan();
-        for (int i = 0; i < kGlides; ++i) glideRow(run, i, quotients, count);
+        // A call of one run finds the rows of its pairs that the last such
+        // call as long left (a setting that moved leaves the others as they
+        // were); any other run works each row out.
+        const bool wholeCall = count == callFrames();
+        const uint32_t stale = wholeCall && run.keyedFrames == count ? staleRows(run, s) : (1u << kGlides) - 1;
+        for (int i = 0; i < kGlides; ++i) {
+          if (!(stale & (1u << i))) continue;
+          glideRow(run, i, quotients, count);
+          run.keyedPair[i][0] = bitsOf(start_[i]), run.keyedPair[i][1] = bitsOf(end_[i]);
+        }
+        run.keyedFrames = wholeCall ? count : -1;
       }
     }
     if (run.filled[ControlRun<kRun>::kCutoff]) {
       stepsAndWeights<Reaches::kOne>(run, count, reachOf_(run.cutoff()[0]));
       return;
     }
-    const EngineState& s = *constants_.state;
     // Laid out as the rarer case: steady calls keep the straight path, and a
     // gliding run's reaches outweigh a missed prediction.
     if (__builtin_expect(CurveReachCache<Math>::glidesAbove(s.cutoffStart, s.cutoffEnd), 0)) {
@@ -107,7 +123,7 @@ class ControlPass {
       stepsAndWeights<Reaches::kAhead>(run, count, 0.0);
       return;
     }
-    if (CurveReachCache<Math>::saturatedThroughout(&s.cutoffStart)) {
+    if (CurveReachCache<Math>::saturatedThroughout(s.cutoffStart, s.cutoffEnd)) {
       stepsAndWeights<Reaches::kOne>(run, count, 1.0);
       return;
     }
@@ -123,19 +139,31 @@ class ControlPass {
 
   int32_t callFrames() const { return static_cast<int32_t>(constants_.frames); }
 
-  // Each pair's ends, whether it is steady, and what is known of a steady
-  // pair's glide at the call's frame count.
-  void plan() {
+  // The rows whose keyed pair is not the engine state's (bit i for row i),
+  // each compared as bits: a NaN pair is the same pair again, and -0.0 is
+  // not 0.0.
+  static KELDARRO_ALWAYS_INLINE uint32_t staleRows(const ControlRun<kRun>& run, const EngineState& s) {
+    auto stale = [&](int i, double start, double end) KELDARRO_ALWAYS_INLINE_LAMBDA {
+      return static_cast<uint32_t>(((bitsOf(start) ^ run.keyedPair[i][0]) | (bitsOf(end) ^ run.keyedPair[i][1])) != 0)
+             << i;
+    };
+    return stale(0, s.cutoffStart, s.cutoffEnd) | stale(1, s.overStart, s.overEnd) |
+           stale(2, s.underStart, s.underEnd) | stale(3, s.meltdownStart, s.meltdownEnd) |
+           stale(4, s.driveStart, s.driveEnd) | stale(5, s.outputStart, s.outputEnd);
+  }
+
+  // Pair i's ends, whether it is steady, and what is known of a steady
+  // pair's glide at the call's frame count: once a call, for the rows it
+  // works out.
+  void plan(int i) {
     const EngineState& s = *constants_.state;
     const double starts[kGlides] = {s.cutoffStart,   s.overStart,  s.underStart,
                                     s.meltdownStart, s.driveStart, s.outputStart};
     const double ends[kGlides] = {s.cutoffEnd, s.overEnd, s.underEnd, s.meltdownEnd, s.driveEnd, s.outputEnd};
-    for (int i = 0; i < kGlides; ++i) {
-      start_[i] = starts[i], end_[i] = ends[i];
-      const uint64_t bits = bitsOf(ends[i]);
-      found_[i] = bitsOf(starts[i]) == bits ? steady_.found(i, bits, callFrames()) : SteadyGlides::Found::kVaries;
-    }
-    planned_ = true;
+    start_[i] = starts[i], end_[i] = ends[i];
+    const uint64_t bits = bitsOf(end_[i]);
+    found_[i] = bitsOf(start_[i]) == bits ? steady_.found(i, bits, callFrames()) : SteadyGlides::Found::kVaries;
+    planned_ |= 1u << i;
   }
 
   // f = remaining / frames of each frame, two frames at a time. A lone last
@@ -170,6 +198,7 @@ class ControlPass {
   // fills its row with it once; until it is found either way, the rows
   // worked out are compared with it, a run at a time.
   KELDARRO_ALWAYS_INLINE void glideRow(ControlRun<kRun>& run, int i, const double* quotients, int32_t count) {
+    if (!(planned_ & (1u << i))) plan(i);
     double* row = run.glided[i];
     const uint64_t bits = bitsOf(end_[i]);
     if (found_[i] == SteadyGlides::Found::kSame) {
@@ -282,7 +311,7 @@ class ControlPass {
   SteadyGlides& steady_;
   const PassConstants& constants_;
   StereoValue p_;
-  bool planned_ = false;
+  uint32_t planned_ = 0;  // bit i: pair i planned
   double start_[kGlides], end_[kGlides];
   // What is known of each pair's glide; a pair that is not steady varies.
   SteadyGlides::Found found_[kGlides];

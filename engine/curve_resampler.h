@@ -69,8 +69,8 @@ class CurveReachCache {
   // last rounding, which is monotone, so both ends within kSaturatedGlide
   // keep every frame's rate at or below kSaturatedRate. A steady rate's
   // wobbles are such glides too. NaN and infinite ends are never taken.
-  static KELDARRO_ALWAYS_INLINE bool saturatedThroughout(const double* startThenEnd) {
-    return allLanes(lessOrEqual(absOf(loadPair(startThenEnd)), both(kSaturatedGlide)));
+  static KELDARRO_ALWAYS_INLINE bool saturatedThroughout(double start, double end) {
+    return allLanes(lessOrEqual(absOf(pairOf(start, end)), both(kSaturatedGlide)));
   }
 
   // The reaches of a run whose rate glides, from its rates: all worked out

@@ -69,7 +69,7 @@ class Engine {
   // more alignment of whoever allocates it than its plain members do:
   // 32-bit Windows' malloc gives 8 bytes where the compiler takes new to
   // give 16.
-  static constexpr std::size_t kRunBufferBytes = 28160;
+  static constexpr std::size_t kRunBufferBytes = 28272;
   static constexpr std::size_t kRunBufferAlignment = 64;
 
  private:

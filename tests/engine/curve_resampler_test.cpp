@@ -81,8 +81,7 @@ TEST(CurveResampler, GlidesWithinTheSaturatedBoundStayAtOrBelowSaturation) {
       {0.0625, nan, false},
   };
   for (const auto& c : cases) {
-    const double ends[2] = {c.start, c.end};
-    ASSERT_EQ(CurveReachCache<>::saturatedThroughout(ends), c.taken) << c.start << " to " << c.end;
+    ASSERT_EQ(CurveReachCache<>::saturatedThroughout(c.start, c.end), c.taken) << c.start << " to " << c.end;
     if (!c.taken) continue;
     for (int32_t n = 1; n <= 700; ++n)
       for (int32_t j = 0; j < n; ++j)

@@ -184,6 +184,39 @@ TEST_P(FrameOrderIn, KeptGlidesMatchFrameByFrame) {
   }
 }
 
+// Calls of one run whose settings move one or two at a time, and come back
+// to values they had some calls before: each finds the rows of its
+// unmoved pairs as the last call as long left them and works out the rest,
+// while calls of several runs, of under 16 frames, of another length and
+// short calls between them leave rows that no later call may take as its
+// own.
+TEST_P(FrameOrderIn, RowsOfMovedSettingsMatchFrameByFrame) {
+  auto engine = makeEngine();
+  EngineState state = engine->state();
+  Parameters params;
+  SetupCache cache;
+  const struct {
+    int frames;
+    int32_t moved;  // -1: none
+    float value;
+    int32_t alsoMoved;
+  } calls[] = {{64, -1, 0, -1},          {64, kParamOver, 0.4f, -1}, {64, kParamDrive, 0.7f, -1},
+               {64, kParamOver, 0.0f, -1}, {64, kParamOver, 0.4f, kParamCutoff}, {64, kParamDrive, 0.7f, -1},
+               {200, kParamUnder, 0.3f, -1}, {64, -1, 0, -1},        {64, kParamMeltdown, 0.5f, -1},
+               {2, kParamMeltdown, 0.2f, -1}, {64, -1, 0, -1},       {7, kParamOutput, 0.5f, -1},
+               {64, kParamOutput, 0.9f, -1}, {33, kParamOver, 0.1f, -1}, {64, kParamOver, 0.1f, -1},
+               {64, kParamCutoff, 0.95f, kParamUnder}, {64, kParamCutoff, 0.3f, -1}, {128, kParamDrive, 0.2f, -1},
+               {128, kParamOver, 0.6f, -1}, {129, kParamOver, 0.6f, -1}, {128, kParamOver, 0.6f, -1}};
+  for (size_t call = 0; call < std::size(calls); ++call) {
+    for (Parameters* p : {&engine->parameters(), &params}) {
+      if (calls[call].moved >= 0) p->set(calls[call].moved, calls[call].value);
+      if (calls[call].alsoMoved >= 0) p->set(calls[call].alsoMoved, 1.0f - calls[call].value);
+    }
+    const Stereo<double> in = testSignal<double>(static_cast<size_t>(calls[call].frames));
+    ASSERT_TRUE(callMatchesReference(*engine, state, params, cache, in)) << "call " << call;
+  }
+}
+
 // Whether a steady pair's glide gives other bits than its value at some
 // frame of an n-frame call.
 bool glideWobbles(double v, int n) {
