@@ -156,11 +156,14 @@ class ControlPass {
   // pair's glide at the call's frame count: once a call, for the rows it
   // works out.
   void plan(int i) {
+    static constexpr double EngineState::*kStarts[kGlides] = {
+        &EngineState::cutoffStart,   &EngineState::overStart,  &EngineState::underStart,
+        &EngineState::meltdownStart, &EngineState::driveStart, &EngineState::outputStart};
+    static constexpr double EngineState::*kEnds[kGlides] = {
+        &EngineState::cutoffEnd,   &EngineState::overEnd,  &EngineState::underEnd,
+        &EngineState::meltdownEnd, &EngineState::driveEnd, &EngineState::outputEnd};
     const EngineState& s = *constants_.state;
-    const double starts[kGlides] = {s.cutoffStart,   s.overStart,  s.underStart,
-                                    s.meltdownStart, s.driveStart, s.outputStart};
-    const double ends[kGlides] = {s.cutoffEnd, s.overEnd, s.underEnd, s.meltdownEnd, s.driveEnd, s.outputEnd};
-    start_[i] = starts[i], end_[i] = ends[i];
+    start_[i] = s.*kStarts[i], end_[i] = s.*kEnds[i];
     const uint64_t bits = bitsOf(end_[i]);
     found_[i] = bitsOf(start_[i]) == bits ? steady_.found(i, bits, callFrames()) : SteadyGlides::Found::kVaries;
     planned_ |= 1u << i;
@@ -210,6 +213,7 @@ class ControlPass {
     }
     run.filled[i] = false;
     const StereoValue end = both(end_[i]), start = both(start_[i]);
+#pragma GCC unroll 2
     for (int32_t j = 0; j < count; j += 2) {
       const StereoValue f = loadPair(&quotients[j]);
       storePair(&row[j], (both(1.0) - f) * end + f * start);
