@@ -93,6 +93,8 @@ class ControlPass {
   KELDARRO_ALWAYS_INLINE void run(ControlRun<kRun>& run, double firstRemaining, int32_t count, double* quotients,
                                   GlidesKnown known) {
     const EngineState& s = *constants_.state;
+    // The Cutoff's row, worked out in the phase steps (see cutoffInSteps).
+    bool glidesInSteps = false;
     if (known != GlidesKnown::kRows) {
       if (known == GlidesKnown::kNothing) quotientsOf(quotients, firstRemaining, count);
       if (count < kFillFrom) {
@@ -106,11 +108,19 @@ class ControlPass {
         const uint32_t stale = wholeCall && run.keyedFrames == count ? staleRows(run, s) : (1u << kGlides) - 1;
         for (int i = 0; i < kGlides; ++i) {
           if (!(stale & (1u << i))) continue;
-          glideRow(run, i, quotients, count);
+          if (i == ControlRun<kRun>::kCutoff && cutoffInSteps(run, s)) {
+            glidesInSteps = true;
+          } else {
+            glideRow(run, i, quotients, count);
+          }
           run.keyedPair[i][0] = bitsOf(start_[i]), run.keyedPair[i][1] = bitsOf(end_[i]);
         }
         run.keyedFrames = wholeCall ? count : -1;
       }
+    }
+    if (glidesInSteps) {
+      stepsAndWeights<Reaches::kOne, true>(run, count, 1.0, quotients);
+      return;
     }
     if (run.filled[ControlRun<kRun>::kCutoff]) {
       stepsAndWeights<Reaches::kOne>(run, count, reachOf_(run.cutoff()[0]));
@@ -150,6 +160,19 @@ class ControlPass {
     return stale(0, s.cutoffStart, s.cutoffEnd) | stale(1, s.overStart, s.overEnd) |
            stale(2, s.underStart, s.underEnd) | stale(3, s.meltdownStart, s.meltdownEnd) |
            stale(4, s.driveStart, s.driveEnd) | stale(5, s.outputStart, s.outputEnd);
+  }
+
+  // Whether the Cutoff's row is best worked out in the phase steps, which
+  // read each pair of its frames as they go: where it glides (or its steady
+  // pair is known to wobble at this frame count) with every rate saturated,
+  // so that nothing before the steps needs the row. Then it is left to them.
+  KELDARRO_ALWAYS_INLINE bool cutoffInSteps(ControlRun<kRun>& run, const EngineState& s) {
+    constexpr int kCutoff = ControlRun<kRun>::kCutoff;
+    if (!CurveReachCache<Math>::saturatedThroughout(s.cutoffStart, s.cutoffEnd)) return false;
+    if (!(planned_ & (1u << kCutoff))) plan(kCutoff);
+    if (found_[kCutoff] != SteadyGlides::Found::kVaries) return false;
+    run.filled[kCutoff] = false;
+    return true;
   }
 
   // Pair i's ends, whether it is steady, and what is known of a steady
@@ -241,12 +264,22 @@ class ControlPass {
   // The phase steps run a few frames ahead of the weights, so that the
   // weights' long chains of each pair wait on nothing and go side by side
   // with the phase recurrence. With Reaches::kOne, every frame of the run has
-  // the reach `reach`.
-  template <Reaches kReaches>
-  KELDARRO_ALWAYS_INLINE void stepsAndWeights(ControlRun<kRun>& run, int32_t count, double reach) {
-    const double* cutoff = run.cutoff();
+  // the reach `reach`. With kGlides, the steps work the Cutoff's row out
+  // from the quotients as they go, a pair of frames at a time as glideRow
+  // does.
+  template <Reaches kReaches, bool kGlides = false>
+  KELDARRO_ALWAYS_INLINE void stepsAndWeights(ControlRun<kRun>& run, int32_t count, double reach,
+                                              const double* quotients = nullptr) {
+    double* cutoff = run.cutoff();
+    StereoValue end, start;
+    if constexpr (kGlides) end = both(end_[ControlRun<kRun>::kCutoff]), start = both(start_[ControlRun<kRun>::kCutoff]);
     auto stepAt = [&](int32_t j, bool second) KELDARRO_ALWAYS_INLINE_LAMBDA {
-      if constexpr (kReaches == Reaches::kOne) {
+      if constexpr (kGlides) {
+        const StereoValue f = loadPair(&quotients[j]);
+        const StereoValue c = (both(1.0) - f) * end + f * start;
+        storePair(&cutoff[j], c);
+        phaseAt(run, j, second, leftOf(c), rightOf(c), reach, reach);
+      } else if constexpr (kReaches == Reaches::kOne) {
         phaseAt(run, j, second, cutoff[j], cutoff[j + 1], reach, reach);
       } else if constexpr (kReaches == Reaches::kAhead) {
         phaseAt(run, j, second, cutoff[j], cutoff[j + 1], run.reach[j], second ? run.reach[j + 1] : 1.0);
