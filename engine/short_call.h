@@ -219,6 +219,14 @@ KELDARRO_ALWAYS_INLINE void shortControl(ShortControl<kFrames>& k, const EngineS
   for (int32_t j = 0; j < kFrames; ++j) shortGlidesAt(k, j, state);
 }
 
+// A stage's history as storeHistory stores it, each lane on its own.
+KELDARRO_ALWAYS_INLINE void storeShortHistory(const StageHistory& h, double* stage) {
+  storeLanes(h.in1, &stage[kStageInL1], &stage[kStageInR1]);
+  storeLanes(h.in2, &stage[kStageInL2], &stage[kStageInR2]);
+  storeLanes(h.out1, &stage[kStageOutL1], &stage[kStageOutR1]);
+  storeLanes(h.out2, &stage[kStageOutL2], &stage[kStageOutR2]);
+}
+
 // The state after a short call, as storeChain leaves it, but that the held
 // points go back only where a frame took one: otherwise they are as they
 // were, and need not stay in registers to the end of the call.
@@ -234,8 +242,16 @@ KELDARRO_ALWAYS_INLINE void storeShortChain(const ChainState& c, const ShortCont
   }
   storePair(&s.accumL, c.accum);
   storePair(&s.dcStateL, c.dcState);
-  storeHistory(c.stageA, s.stageA);
-  storeHistory(c.stageB, s.stageB);
+  // The 2-frame copy stores each lane on its own, which leaves it fewer
+  // shuffles and registers (11 to 32 SSE2 instructions fewer a call); the
+  // 1-frame copy's registers fit the compiler's pair stores better.
+  if constexpr (kFrames == 1) {
+    storeHistory(c.stageA, s.stageA);
+    storeHistory(c.stageB, s.stageB);
+  } else {
+    storeShortHistory(c.stageA, s.stageA);
+    storeShortHistory(c.stageB, s.stageB);
+  }
   s.phase = c.phase;
   s.generatorL = leftOf(c.generators);
   s.generatorR = rightOf(c.generators);

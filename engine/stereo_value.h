@@ -123,6 +123,14 @@ inline StereoValue clampTo(StereoValue x, double lo, double hi) {
   return maxOf(both(lo), minOf(both(hi), x));
 }
 
+// The left lane to one place and the right lane to another, one store each:
+// the compiler merges no such store with its neighbours into a shuffle and
+// a pair store.
+KELDARRO_ALWAYS_INLINE void storeLanes(StereoValue x, double* left, double* right) {
+  _mm_storel_pd(left, x.v);
+  _mm_storeh_pd(right, x.v);
+}
+
 // A frame's pair from the two channels' buffers.
 KELDARRO_ALWAYS_INLINE StereoValue loadFrame(const double* left, const double* right) {
   return {_mm_loadh_pd(_mm_load_sd(left), right)};
