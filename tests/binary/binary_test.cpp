@@ -15,6 +15,7 @@
 #include "golden_state.h"
 #include "plugin_library.h"
 #include "recording_host.h"
+#include "state_exchange.h"
 #include "test_signal.h"
 
 namespace keldarro::testing {
@@ -247,8 +248,7 @@ TEST_F(ThroughBinary, StatesSavedByTheOtherBinariesLoadUnchanged) {
   for (VstInt32 i = 0; i < 6; ++i) e->setParameter(e, i, kGoldenParameters[i]);
   const Bytes mine = saved(e);
   const std::string me = fileNameOf(KELDARRO_BINARY_PATH);
-  std::ofstream(exchangeFile(me), std::ios::binary)
-      .write(reinterpret_cast<const char*>(mine.data()), static_cast<std::streamsize>(mine.size()));
+  ASSERT_TRUE(leaveState(pathSeenByThisProgram(KELDARRO_STATE_EXCHANGE_DIR), me + ".chunk", mine));
   int loaded = 0;
   for (const char* other : kAllBinaries) {
     if (me == other) continue;

@@ -19,6 +19,7 @@
 #include "golden_state.h"
 #include "plugin_library.h"
 #include "recording_host.h"
+#include "state_exchange.h"
 #include "test_signal.h"
 
 namespace keldarro::testing {
@@ -542,8 +543,7 @@ TEST_F(ClapBinary, StatesSavedByTheOtherBuildsLoadUnchanged) {
   const Bytes mine = k->save();
   const std::string me = fileNameOf(KELDARRO_CLAP_PATH);
   const std::string dir = pathSeenByThisProgram(KELDARRO_STATE_EXCHANGE_DIR);
-  std::ofstream(dir + "/" + me + ".chunk", std::ios::binary)
-      .write(reinterpret_cast<const char*>(mine.data()), static_cast<std::streamsize>(mine.size()));
+  ASSERT_TRUE(leaveState(dir, me + ".chunk", mine));
   int loaded = 0;
   for (const char* other : {"Keldarro.clap", "Keldarro64.clap", "Keldarro32.clap", "Keldarro.so",
                             "Keldarro64.dll", "Keldarro32.dll"}) {

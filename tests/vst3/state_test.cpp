@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "golden_state.h"
+#include "state_exchange.h"
 #include "vst3_fixture.h"
 
 namespace keldarro::testing {
@@ -181,8 +182,7 @@ TEST(State, StatesSavedByTheOtherBuildsAndFormatsLoadUnchanged) {
   ASSERT_TRUE(i.ok());
   setGolden(i);
   const Bytes mine = saved(i);
-  std::ofstream(exchangeDir() + "/" + me + ".chunk", std::ios::binary)
-      .write(reinterpret_cast<const char*>(mine.data()), static_cast<std::streamsize>(mine.size()));
+  ASSERT_TRUE(leaveState(exchangeDir(), me + ".chunk", mine));
   int loaded = 0;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(exchangeDir(), error)) {
