@@ -56,13 +56,6 @@ KELDARRO_ALWAYS_INLINE StageHistory loadHistory(const double* stage) {
           pairOf(stage[kStageOutL1], stage[kStageOutR1]), pairOf(stage[kStageOutL2], stage[kStageOutR2])};
 }
 
-KELDARRO_ALWAYS_INLINE void storeHistory(const StageHistory& h, double* stage) {
-  stage[kStageInL1] = leftOf(h.in1), stage[kStageInR1] = rightOf(h.in1);
-  stage[kStageInL2] = leftOf(h.in2), stage[kStageInR2] = rightOf(h.in2);
-  stage[kStageOutL1] = leftOf(h.out1), stage[kStageOutR1] = rightOf(h.out1);
-  stage[kStageOutL2] = leftOf(h.out2), stage[kStageOutR2] = rightOf(h.out2);
-}
-
 // The steps take a0 times the input and a0 times each of the last two
 // inputs, and keep the last two outputs. The design makes a1 exactly a0 + a0
 // and a2 exactly a0, so a1 · in1 is the doubled a0 · in1 that the frame

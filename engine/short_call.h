@@ -181,11 +181,11 @@ KELDARRO_ALWAYS_INLINE bool filterShort(ChainState& chain, const EngineState& s,
                                         ShortCallValues<kFrames>& v) {
   const PassConstants b = passConstants(s, setup);
   chain.dcState = loadPair(&s.dcStateL);
-  CarriedStage stageA(b.stages, loadHistory(s.stageA));
+  CarriedStage stageA(b.stages, loadStageSlots(s.stageA));
   StereoValue y[kFrames];
   for (int32_t j = 0; j < kFrames; ++j) y[j] = stageA.step(b.stages, dcBlock(chain.dcState, v.mixes[j], b));
   chain.stageA = stageA.history;
-  CarriedStage stageB(b.stages, loadHistory(s.stageB));
+  CarriedStage stageB(b.stages, loadStageSlots(s.stageB));
   StereoMask finite = isFinite(both(0.0));
   for (int32_t j = 0; j < kFrames; ++j) {
     const StereoValue z = applyOutputGain(stageB.step(b.stages, softClip(y[j])), v.control.outputs[j]);
@@ -219,7 +219,7 @@ KELDARRO_ALWAYS_INLINE void shortControl(ShortControl<kFrames>& k, const EngineS
   for (int32_t j = 0; j < kFrames; ++j) shortGlidesAt(k, j, state);
 }
 
-// A stage's history as storeHistory stores it, each lane on its own.
+// A stage's history as storeStageSlots stores it, but each lane on its own.
 KELDARRO_ALWAYS_INLINE void storeShortHistory(const StageHistory& h, double* stage) {
   storeLanes(h.in1, &stage[kStageInL1], &stage[kStageInR1]);
   storeLanes(h.in2, &stage[kStageInL2], &stage[kStageInR2]);
@@ -242,12 +242,11 @@ KELDARRO_ALWAYS_INLINE void storeShortChain(const ChainState& c, const ShortCont
   }
   storePair(&s.accumL, c.accum);
   storePair(&s.dcStateL, c.dcState);
-  // The 2-frame copy stores each lane on its own, which leaves it fewer
-  // shuffles and registers (11 to 32 SSE2 instructions fewer a call); the
-  // 1-frame copy's registers fit the compiler's pair stores better.
+  // The 2-frame copy stores each lane on its own: with the pair stores its
+  // 32-bit SSE2 calls take a sixth to a third longer.
   if constexpr (kFrames == 1) {
-    storeHistory(c.stageA, s.stageA);
-    storeHistory(c.stageB, s.stageB);
+    storeStageSlots(c.stageA, s.stageA);
+    storeStageSlots(c.stageB, s.stageB);
   } else {
     storeShortHistory(c.stageA, s.stageA);
     storeShortHistory(c.stageB, s.stageB);
