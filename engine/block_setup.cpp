@@ -1,5 +1,8 @@
 #include "engine/block_setup.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/biquad_stage.h"
 #include "engine/chain_math.h"
 
@@ -15,7 +18,19 @@ double rateLawDivisor(double s) {
   return kRateLawDivisor / p;
 }
 
-double curveRate(float cutoff, double s) { return curveRate(cutoff, s, rateLawDivisor(s)); }
+double curveRate(float cutoff, double s) {
+  return curveRate(cutoff, Divisor{s, 0.0}, Divisor{rateLawDivisor(s), 0.0});
+}
+
+Divisor divisorOf(double d) {
+  int exponent;
+  if (d > 0.0 && d <= std::numeric_limits<double>::max() && std::frexp(d, &exponent) == 0.5) {
+    const double reciprocal = std::ldexp(1.0, 1 - exponent);
+    if (reciprocal >= std::numeric_limits<double>::min() && reciprocal <= std::numeric_limits<double>::max())
+      return {d, reciprocal};
+  }
+  return {d, 0.0};
+}
 
 // The cube of a float in two multiplications: its square has at most 48
 // significant bits and an exponent well inside the double range, so it is
@@ -28,9 +43,9 @@ double cubeOfFloat(float x) {
   return (d * d) * d;
 }
 
-double curveRate(float cutoff, double s, double lawDivisor) {
-  const double c3 = cubeOfFloat(cutoff) / s;
-  double rate = c3 / lawDivisor;
+double curveRate(float cutoff, const Divisor& s, const Divisor& lawDivisor) {
+  const double c3 = dividedBy(cubeOfFloat(cutoff), s);
+  double rate = dividedBy(c3, lawDivisor);
   // Written so that a NaN takes the lower bound: an infinite cutoff at a
   // rate whose power p underflows gives inf / inf. Every other value is
   // bounded as `rate < kMinCurveRate` would bound it.
@@ -53,8 +68,9 @@ const SetupCache::RateValues& SetupCache::newRate(float sampleRate) {
   designLowpass(stageFrequency(static_cast<double>(sampleRate)), rateValues_.design);
   rateValues_.dcWeight = kDcWeightAtReference / rateScale(sampleRate);
   rateValues_.dcKeep = 1.0 - rateValues_.dcWeight;
-  rateValues_.scale = rateScale(sampleRate);
-  rateValues_.lawDivisor = rateLawDivisor(rateValues_.scale);
+  const double scale = rateScale(sampleRate);
+  rateValues_.scale = divisorOf(scale);
+  rateValues_.lawDivisor = divisorOf(rateLawDivisor(scale));
   rate_ = sampleRate, rateKnown_ = true, designPending_ = true;
   return rateValues_;
 }

@@ -42,8 +42,25 @@ double curveRate(float cutoff, double s);
 // exponent e of that scale. It depends on the sample rate alone.
 double rateLawDivisor(double s);
 
-// The same curve rate with that divisor worked out already.
-double curveRate(float cutoff, double s, double lawDivisor);
+// A divisor, with its reciprocal where that is a power of two whose
+// reciprocal is a normal double: a division by a power of two and the
+// multiplication by its reciprocal round the same exact quotient, so they give
+// the same bits for every dividend (zeros, infinities, NaNs and subnormal
+// quotients included), and the multiplication takes a fraction of the
+// division's time. 44.1 kHz has both of the rate law's divisors such (scale 1,
+// law divisor 2); 22.05, 88.2 and 176.4 kHz the scale.
+struct Divisor {
+  double value;
+  double reciprocal;  // 0 where there is none to take
+};
+Divisor divisorOf(double d);
+inline double dividedBy(double x, const Divisor& d) {
+  return d.reciprocal != 0.0 ? x * d.reciprocal : x / d.value;
+}
+
+// The same curve rate with the rate scale and the law's divisor worked out
+// already.
+double curveRate(float cutoff, const Divisor& s, const Divisor& lawDivisor);
 
 // The drive gain (10 × drive)⁴.
 inline double driveGain(float drive) {
@@ -66,7 +83,7 @@ class SetupCache {
   struct RateValues {
     double design[kStageB2 + 1];  // slots kStageFrequency to kStageB2 of the stage design
     double dcWeight, dcKeep;
-    double scale, lawDivisor;  // s and the rate law's divisor at s
+    Divisor scale, lawDivisor;  // s and the rate law's divisor at s
   };
 
   double curveRate(float cutoff, float sampleRate) {

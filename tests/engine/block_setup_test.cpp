@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "engine/chain_math.h"
 
@@ -135,16 +137,45 @@ TEST(BlockSetup, DcWeightAfterTheSetupScalesInverselyWithTheRate) {
 // bit, whatever the order of rates and cutoffs it sees (a divisor left over
 // from the rate before would give another rate), including the edges where
 // the law gives NaN or is bounded.
+// The cache multiplies where a divisor is a power of two (44.1 kHz and its
+// multiples by powers of two); the law afresh always divides.
 TEST(BlockSetup, CachedCurveRateIsTheLawsBitForBit) {
-  const float rates[] = {44100.0f, 48000.0f, 96000.0f, 1000.0f, 1e7f, 22050.5f, 48000.0f};
-  const float cutoffs[] = {0.0f, 0.3f, 0.9f, 1.0f, 0.9f, INFINITY, NAN, 0.5f};
+  const float rates[] = {44100.0f, 48000.0f, 96000.0f, 1000.0f,   1e7f,     22050.5f,
+                         22050.0f, 88200.0f, 176400.0f, 11025.0f, 44100.0f, 48000.0f};
+  std::vector<float> cutoffs = {0.0f, 0.3f, 0.9f, 1.0f, 0.9f, INFINITY, NAN, 0.5f, -0.0f, 1e-30f, 3e30f};
+  for (int i = 1; i <= 997; ++i) cutoffs.push_back(static_cast<float>(i) / 997.0f);
   SetupCache cache;
   for (int round = 0; round < 2; ++round)
     for (float rate : rates)
       for (float cutoff : cutoffs) {
         const double cached = cache.curveRate(cutoff, rate), fresh = curveRate(cutoff, rateScale(rate));
-        EXPECT_EQ(std::memcmp(&cached, &fresh, sizeof cached), 0) << "rate " << rate << ", cutoff " << cutoff;
+        ASSERT_EQ(std::memcmp(&cached, &fresh, sizeof cached), 0) << "rate " << rate << ", cutoff " << cutoff;
       }
+}
+
+// A power of two's reciprocal stands in for it only where the product rounds
+// as the quotient would for every dividend: quotients that overflow, that
+// fall subnormal or to zero, infinities, NaNs and zeros of either sign.
+// Other divisors, and powers of two whose reciprocal is not normal, divide.
+TEST(BlockSetup, DividingByAPowerOfTwoIsMultiplyingByItsReciprocal) {
+  const double min = std::numeric_limits<double>::min(), max = std::numeric_limits<double>::max();
+  const double divisors[] = {1.0, 2.0, 0.5, 4.0, 0x1p-1021, 0x1p1021, 0x1p1022, 0x1p1023, 0x1p-1022, 0x1p-1024,
+                             3.0, 1.08843537414966, 1.0000000000000002, 0.9999999999999999};
+  const double dividends[] = {1.0,  -1.0,  0.0,  -0.0,   3.0,     1.0 / 3.0,   max,      -max,     min,
+                              -min, 0x1p-1074, 0x1.8p-1073, 0x1.fffffffffffffp-1022, INFINITY, -INFINITY, NAN,
+                              0.0625, 1e300, 1e-300, 0.29, 0.7290000000000001};
+  for (double d : divisors) {
+    const Divisor divisor = divisorOf(d);
+    int exponent;
+    const bool powerOfTwo = std::frexp(d, &exponent) == 0.5;
+    const bool normalReciprocal = std::isnormal(1.0 / d);
+    EXPECT_EQ(divisor.value, d);
+    EXPECT_EQ(divisor.reciprocal, powerOfTwo && normalReciprocal ? 1.0 / d : 0.0) << d;
+    for (double x : dividends) {
+      const double got = dividedBy(x, divisor), quotient = x / d;
+      EXPECT_EQ(std::memcmp(&got, &quotient, sizeof got), 0) << x << " / " << d;
+    }
+  }
 }
 
 // The rate law cubes the float cutoff in two multiplications (cubeOfFloat)
