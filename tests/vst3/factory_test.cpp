@@ -1,9 +1,10 @@
 // The module as a host's scanner meets it: the factory's levels, its infos,
 // instance creation, and the module description beside the binaries.
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <string>
 
 #include "vst3_fixture.h"
 
@@ -132,10 +133,24 @@ std::string fileText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The string value of `key` in the JSON text: "key", a colon and a quoted
+// string, with any white space between them.
 std::string field(const std::string& json, const std::string& key) {
-  std::smatch m;
-  const std::regex pattern("\"" + key + "\"\\s*:\\s*\"([^\"]*)\"");
-  return std::regex_search(json, m, pattern) ? m[1].str() : std::string("<missing>");
+  const std::string quotedKey = "\"" + key + "\"";
+  auto skipSpace = [&](size_t at) {
+    while (at < json.size() && std::isspace(static_cast<unsigned char>(json[at]))) ++at;
+    return at;
+  };
+  for (size_t at = json.find(quotedKey); at != std::string::npos; at = json.find(quotedKey, at + 1)) {
+    size_t next = skipSpace(at + quotedKey.size());
+    if (next >= json.size() || json[next] != ':') continue;
+    next = skipSpace(next + 1);
+    if (next >= json.size() || json[next] != '"') continue;
+    const size_t end = json.find('"', next + 1);
+    if (end == std::string::npos) break;
+    return json.substr(next + 1, end - next - 1);
+  }
+  return "<missing>";
 }
 
 // Hosts that read the description list the plug-in without loading it, so
