@@ -88,11 +88,16 @@ KELDARRO_ALWAYS_INLINE ChainState loadChain(const EngineState& s) {
           generatorPair(s.generatorL, s.generatorR)};
 }
 
-KELDARRO_ALWAYS_INLINE void storeChain(const ChainState& c, EngineState& s) {
+// The held points alone: a call that took none leaves them as they were.
+KELDARRO_ALWAYS_INLINE void storeHeldPoints(const ChainState& c, EngineState& s) {
   storePair(&s.point1L, c.point1);
   storePair(&s.point2L, c.point2);
   storePair(&s.point3L, c.point3);
   storePair(&s.point4L, c.point4);
+}
+
+KELDARRO_ALWAYS_INLINE void storeChain(const ChainState& c, EngineState& s) {
+  storeHeldPoints(c, s);
   storePair(&s.accumL, c.accum);
   storePair(&s.dcStateL, c.dcState);
   storeStageSlots(c.stageA, s.stageA);

@@ -200,9 +200,8 @@ KELDARRO_ALWAYS_INLINE bool filterShort(ChainState& chain, const EngineState& s,
 // state: the phase steps from state.phase into `phase`. Two frames' reaches
 // come as a pair: where the rate glides, both are new, and the pair works
 // them out side by side. The values that the curve does not need come after
-// the cubes: nothing else is then held across
-// the reach's or the cubes' rare calls out of line, which would keep it in
-// memory on the common way as well.
+// the cubes: nothing else is then held across the reach's or the cubes' rare
+// calls out of line, which would keep it in memory on the common way as well.
 template <int32_t kFrames, typename Math>
 KELDARRO_ALWAYS_INLINE void shortControl(ShortControl<kFrames>& k, const EngineState& state, StereoValue& phase,
                                          CurveReachCache<Math>& reachOf) {
@@ -234,12 +233,7 @@ template <int32_t kFrames>
 KELDARRO_ALWAYS_INLINE void storeShortChain(const ChainState& c, const ShortControl<kFrames>& k, EngineState& s) {
   bool taken = false;
   for (int32_t j = 0; j < kFrames; ++j) taken = taken || k.take[j];
-  if (taken) {
-    storePair(&s.point1L, c.point1);
-    storePair(&s.point2L, c.point2);
-    storePair(&s.point3L, c.point3);
-    storePair(&s.point4L, c.point4);
-  }
+  if (taken) storeHeldPoints(c, s);
   storePair(&s.accumL, c.accum);
   storePair(&s.dcStateL, c.dcState);
   // The 2-frame copy stores each lane on its own: with the pair stores its
